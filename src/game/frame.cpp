@@ -1,0 +1,5 @@
+#include "game/frame.h"
+
+#include "game/loop.h"
+
+void composeFrame() { screen->update(); }

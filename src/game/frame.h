@@ -1,0 +1,4 @@
+// Composes one whole frame into the screen's pixels and shows it.
+#pragma once
+
+void composeFrame();

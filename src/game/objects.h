@@ -1,0 +1,21 @@
+// The game's fixed set of graphical objects, created once at start-up and kept
+// for the whole run.
+#pragma once
+#include "gfx/font.h"
+#include "gfx/image.h"
+#include "gfx/sprite.h"
+
+extern Font* gameFont;
+extern Image* horizonImages[3];
+extern Sprite* logoSprite;
+extern Sprite* santaSprite;
+extern Sprite* noseSprite;
+extern Sprite* deerSprites[4];
+extern Sprite* playerSprite;
+extern Sprite* skiSprites[2];
+extern Sprite* puffSprite;
+extern Sprite* handSprite;
+extern Sprite* zzzSprite;
+
+void createObjects();   // the font, the loading screen, the pictures, sprites and model
+void prepareObjects();  // the terrain pre-run and the model's viewing depth

@@ -1,0 +1,24 @@
+// The one drawing target: a 16-bit RGB565 software surface. Every drawing routine
+// writes its pixels directly; update() shows the whole surface once per frame.
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+
+struct Screen {
+    SDL_Surface* surface;
+    SDL_PixelFormat* format;
+    int32_t pixelCount;
+    int32_t width;
+    int32_t height;
+    uint16_t* pixels;
+
+    // Initialises SDL (video, audio, joystick) and opens the video mode; ends the
+    // process with status 1 and one line on stderr when either fails.
+    Screen(uint16_t width, uint16_t height, uint16_t bitsPerPixel);
+
+    void update();
+
+    // Soft diagonal blur of the block [x0, x1) x [y0, y1) of a 320-wide picture,
+    // written one row up into the screen. Not used by the game.
+    void blur(const uint16_t* source, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
+};

@@ -1,0 +1,44 @@
+// A textured triangle model in integer fixed point, with the view settings it is
+// rotated, projected and rasterised with.
+#pragma once
+#include "gfx/image.h"
+#include "gfx/screen.h"
+
+#include <cstdint>
+
+struct Mesh {
+    Image* texture;  // 256 x 256, owned
+    Screen* screen;  // not owned
+    uint8_t visible;
+    int16_t pitch;   // rotation about the model's x axis, hundredths of a radian
+    int16_t yaw;     // rotation about the model's z axis
+    int16_t reserved;
+    int16_t offsetX;
+    int16_t offsetY;
+    int16_t centerX;
+    int16_t centerY;
+    int16_t depth;         // the eye's position on the depth axis, model units
+    int32_t* vertices;     // x, y, z per vertex, 8.8
+    uint16_t* faces;       // corners A, B, C per face
+    int32_t* texVertices;  // u, v, 0 per texture vertex, 16.16
+    uint16_t* texFaces;    // texture corners A, B, C per face
+    int16_t* projX;
+    int16_t* projY;
+    uint16_t vertexCount;
+    uint16_t faceCount;
+    uint16_t texVertexCount;
+    uint16_t clipRight;
+    uint16_t clipLeft;
+    uint16_t clipBottom;
+    uint16_t clipTop;
+
+    Mesh(const char* aseFile, const char* textureFile, Screen* screen, uint16_t vertexCount,
+         uint16_t faceCount, uint16_t texVertexCount);
+
+    void transform();
+    void plotVertices();
+    void drawTextured();
+    void texturedSpan(int32_t xa, int32_t y, int32_t ua, int32_t va, int32_t xb, int32_t ub, int32_t vb);
+    void drawFlat(int32_t red, int32_t green, int32_t blue);
+    void flatSpan(int32_t xa, int32_t xb, int32_t y, int32_t red, int32_t green, int32_t blue);
+};
