@@ -1,0 +1,65 @@
+// A controllable stand-in for SDL and libmikmod: a clock the test sets, key and
+// pad states the test holds, an event queue it fills, and counters for the music.
+#pragma once
+#include "game/platform.h"
+
+#include <SDL.h>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+struct FakePlatform {
+    static inline uint32_t now = 0;
+    static inline uint32_t delays = 0;
+    static inline uint8_t keys[SDLK_LAST] = {};
+    static inline bool buttons[32] = {};
+    static inline std::deque<SDL_Event> events;
+    static inline bool musicPlaying = true;
+    static inline int musicStarts = 0, musicStops = 0, musicUpdates = 0;
+    static inline std::vector<int> positions;  // every song position set
+
+    static void install() {
+        now = 0;
+        delays = 0;
+        std::memset(keys, 0, sizeof keys);
+        std::memset(buttons, 0, sizeof buttons);
+        events.clear();
+        musicPlaying = true;
+        musicStarts = musicStops = musicUpdates = 0;
+        positions.clear();
+        platform.getTicks = [] { return now; };
+        platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
+        platform.pumpEvents = [] {};
+        platform.pollEvent = [](SDL_Event* e) {
+            if (events.empty()) return 0;
+            *e = events.front();
+            events.pop_front();
+            return 1;
+        };
+        platform.keyState = [] { return static_cast<const uint8_t*>(keys); };
+        platform.joystickUpdate = [] {};
+        platform.joystickButton = [](SDL_Joystick*, int n) { return n >= 0 && n < 32 && buttons[n] ? 1 : 0; };
+        platform.musicUpdate = [] { musicUpdates++; };
+        platform.musicActive = [] { return musicPlaying; };
+        platform.musicStart = [] { musicStarts++; musicPlaying = true; };
+        platform.musicStop = [] { musicStops++; musicPlaying = false; };
+        platform.musicSetPosition = [](int p) { positions.push_back(p); };
+    }
+    static void uninstall() { platform = realPlatform; }
+
+    static void key(int sym, uint8_t type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.keysym.sym = SDLKey(sym);
+        events.push_back(e);
+    }
+    static void quitEvent() {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        events.push_back(e);
+    }
+};
+
+// A joystick handle the fake reports buttons for; never dereferenced.
+inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
