@@ -1,11 +1,14 @@
-// A controllable stand-in for SDL and libmikmod: a clock the test sets, key and
-// pad states the test holds, an event queue it fills, and counters for the music.
+// A controllable stand-in for SDL and libmikmod, for the tests and the replay
+// tool: a clock the caller sets, key and pad states it holds, an event queue it
+// fills, and counters for the music.
 #pragma once
 #include "game/platform.h"
 
 #include <SDL.h>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct FakePlatform {
@@ -60,6 +63,26 @@ struct FakePlatform {
         events.push_back(e);
     }
 };
+
+// Names for the inputs a script can hold: pad buttons, and the Return key.
+constexpr int returnKeyInput = 100;
+inline int inputByName(const std::string& name) {
+    static const std::pair<const char*, int> names[] = {
+        {"up", 0}, {"upleft", 1}, {"left", 2}, {"downleft", 3}, {"down", 4}, {"downright", 5},
+        {"right", 6}, {"upright", 7}, {"start", 8}, {"b", 13}, {"volup", 16}, {"voldown", 17},
+        {"return", returnKeyInput},
+    };
+    for (const auto& [n, v] : names)
+        if (name == n) return v;
+    return -1;
+}
+
+inline void setInput(int input, bool held) {
+    if (input == returnKeyInput)
+        FakePlatform::keys[SDLK_RETURN] = held;
+    else if (input >= 0 && input < 32)
+        FakePlatform::buttons[input] = held;
+}
 
 // A joystick handle the fake reports buttons for; never dereferenced.
 inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
