@@ -2,12 +2,14 @@
 
 #include "gfx/tables.h"
 
+#include <algorithm>
+
 Sprite::Sprite(Image* img, uint16_t frames)
     : screen(img->screen),
       image(img),
       frameCount(frames),
       currentFrame(0),
-      frameWidth(uint16_t(img->width / frames)),
+      frameWidth(frames ? uint16_t(img->width / frames) : uint16_t(0)),  // no frames: nothing to show
       colourHeight(uint16_t(img->height >> 1)) {}
 
 void Sprite::nextFrame() {
@@ -24,29 +26,29 @@ void Sprite::draw(int16_t x, int16_t y) {
     const int W = image->width;
     const uint16_t* P = image->pixels;
     const int s0 = frameWidth * currentFrame;
+    // A frame number stored from outside beyond the strip would read past the picture.
+    if (s0 + frameWidth > W) return;
 
-    // Clip the frame to the screen once, then run the rows without tests.
-    int j0 = x < 0 ? -x : 0;
-    int j1 = 320 - x < frameWidth ? 320 - x : frameWidth;
-    int i0 = y < 0 ? -y : 0;
-    int i1 = 240 - y < colourHeight ? 240 - y : colourHeight;
-    if (j0 >= j1 || i0 >= i1) return;
+    // Visit only the part of the frame on the screen: columns up to the fixed
+    // 320 of the row tables, rows up to the screen's height.
+    const int j0 = std::max(0, -x), j1 = std::min<int>(frameWidth, 320 - x);
+    const int i0 = std::max(0, -y), i1 = std::min<int>(colourHeight, screen->height - y);
 
     for (int i = i0; i < i1; i++) {
         const uint16_t* colour = P + W * i + s0;
         const uint16_t* mask = P + W * (i + colourHeight) + s0;
-        uint16_t* out = screen->pixels + rowOffset320[y + i] + x;
+        uint16_t* row = screen->pixels + rowOffset320[y + i];
         for (int j = j0; j < j1; j++) {
-            int a = (mask[j] >> 5) & 0x3F;
+            const int a = (mask[j] >> 5) & 0x3F;
             if (a > 55) {
-                out[j] = colour[j];
+                row[x + j] = colour[j];
             } else if (a > 1) {
-                int ws = spriteWeight(a), wd = screenWeight(a);
-                unsigned s = colour[j], d = out[j];
-                unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
-                unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
-                unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
-                out[j] = uint16_t(r << 11 | g << 5 | b);
+                const unsigned ws = spriteWeight(a), wd = screenWeight(a);
+                const unsigned s = colour[j], d = row[x + j];
+                const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
+                const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
+                const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
+                row[x + j] = uint16_t(r << 11 | g << 5 | b);
             }
         }
     }

@@ -1,0 +1,124 @@
+// Small helpers the tests share: the one headless Screen of a test program, a
+// screen inside a guard buffer, hand-made and file-made pictures, and a child
+// process whose standard output and exit status a test can look at.
+#pragma once
+#include "gfx/image.h"
+#include "gfx/screen.h"
+#include "gfx/tables.h"
+#include "pngwrite.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// SDL opens one video mode per process, so every test of a program shares this
+// Screen (320 x 240 x 16, headless unless a driver is already chosen).
+inline Screen& testScreen() {
+    static Screen* screen = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        buildTables();
+        return new Screen(320, 240, 16);
+    }();
+    return *screen;
+}
+
+// A directory of this test program's own for fixture files. Only the process that
+// made it removes it: children that exit through our own exit paths leave it be.
+inline const std::string& tempDir() {
+    static const pid_t owner = getpid();
+    // Kept on the heap so it outlives the static destructors that run before the handler.
+    static const std::string& dir = *[] {
+        char name[] = "/tmp/snowtrek-test-XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        return new std::string(name);
+    }();
+    static const bool removedAtExit = [] {
+        return std::atexit([] {
+            if (getpid() == owner) std::filesystem::remove_all(dir);
+        }) == 0;
+    }();
+    (void)removedAtExit;
+    return dir;
+}
+
+// Writes w x h RGB565 pixels as a PNG that loads back to exactly those pixels.
+inline std::string writePicture(const std::string& name, int w, int h,
+                                const std::vector<uint16_t>& pixels) {
+    const std::string path = tempDir() + "/" + name;
+    if (!writePng565(path, w, h, pixels.data())) std::abort();
+    return path;
+}
+
+// A picture filled by hand over pixels, which the caller keeps alive.
+inline Image handImage(Screen* screen, uint16_t w, uint16_t h, std::vector<uint16_t>& pixels) {
+    Image image;
+    image.screen = screen;
+    image.pixels = pixels.data();
+    image.width = w;
+    image.height = h;
+    image.pixelCount = uint32_t(w) * h;
+    image.right = w;
+    image.bottom = h;
+    return image;
+}
+
+// A copy of the test Screen whose pixels lie in the middle of a larger buffer, all
+// zero: a drawing routine that writes a non-zero value anywhere it should not,
+// on the screen or in the guard rows around it, leaves a trace that clean() finds.
+struct GuardedScreen {
+    static constexpr int guardRows = 16;
+    std::vector<uint16_t> buffer;
+    Screen screen;
+
+    GuardedScreen() : buffer(size_t(320) * (240 + 2 * guardRows)), screen(testScreen()) {
+        screen.pixels = buffer.data() + 320 * guardRows;
+    }
+    uint16_t& at(int x, int y) { return screen.pixels[rowOffset320[y] + x]; }
+    bool clean() const {
+        return std::all_of(buffer.begin(), buffer.end(), [](uint16_t v) { return v == 0; });
+    }
+};
+
+struct ChildResult {
+    int status;       // exit status, or -1 when the child did not exit by itself
+    std::string out;  // everything it wrote to standard output
+};
+
+// Runs body in a forked child with its standard output captured. A body that
+// returns ends the child with status 0.
+inline ChildResult runChild(const std::function<void()>& body) {
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        body();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildResult result{-1, ""};
+    char chunk[256];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) result.out.append(chunk, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace fixtures
