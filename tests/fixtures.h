@@ -7,6 +7,8 @@
 #include "gfx/tables.h"
 #include "pngwrite.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,12 +83,46 @@ struct GuardedScreen {
     std::vector<uint16_t> buffer;
     Screen screen;
 
+    struct Pixel {
+        int x, y;
+        uint16_t value;
+    };
+
     GuardedScreen() : buffer(size_t(320) * (240 + 2 * guardRows)), screen(testScreen()) {
         screen.pixels = buffer.data() + 320 * guardRows;
     }
     uint16_t& at(int x, int y) { return screen.pixels[rowOffset320[y] + x]; }
     bool clean() const {
         return std::all_of(buffer.begin(), buffer.end(), [](uint16_t v) { return v == 0; });
+    }
+
+    // True when exactly these pixels were written, with these values; clears
+    // them again for the next draw.
+    bool takeExactly(const std::vector<Pixel>& written) {
+        bool same = true;
+        for (const Pixel& p : written) same = same && at(p.x, p.y) == p.value;
+        for (const Pixel& p : written) at(p.x, p.y) = 0;
+        return same && clean();
+    }
+
+    // Draws at every 16-bit x with each of the fixed y, and at every 16-bit y
+    // with each of the fixed x. expect(x, y, out) lists the pixels a draw there
+    // writes; draws that write nothing are checked all together at the end.
+    template <class Draw, class Expect>
+    ::testing::AssertionResult sweep(const std::vector<uint16_t>& fixed, Draw draw, Expect expect) {
+        std::vector<Pixel> written;
+        for (int pass = 0; pass < 2; pass++)
+            for (uint16_t f : fixed)
+                for (int v = 0; v < 65536; v++) {
+                    const uint16_t x = pass ? f : uint16_t(v), y = pass ? uint16_t(v) : f;
+                    written.clear();
+                    expect(x, y, written);
+                    draw(x, y);
+                    if (!written.empty() && !takeExactly(written))
+                        return ::testing::AssertionFailure() << "wrong pixels after drawing at " << x << "," << y;
+                }
+        if (!clean()) return ::testing::AssertionFailure() << "a draw wholly off the screen wrote";
+        return ::testing::AssertionSuccess();
     }
 };
 
