@@ -2,3 +2,8 @@
 #pragma once
 
 void runFrame();
+void runTick();
+
+// What runFrame shows once the due ticks have run: composeFrame in the game.
+// Timing tests put a counter here, since the real frame needs every start-up object.
+extern void (*frameHook)();
