@@ -1,16 +1,16 @@
 // Written by tools/artgen: the byte length of every checked data file.
 #pragma once
 #include <cstdint>
-constexpr uint32_t logoFileSize = 0;
-constexpr uint32_t santaFileSize = 0;
-constexpr uint32_t noseFileSize = 0;
-constexpr uint32_t deerFileSize = 0;
-constexpr uint32_t playerFileSize = 0;
-constexpr uint32_t skisFileSize = 0;
-constexpr uint32_t puffFileSize = 0;
-constexpr uint32_t handFileSize = 0;
-constexpr uint32_t zzzzzFileSize = 0;
-constexpr uint32_t horizon1FileSize = 0;
-constexpr uint32_t horizon2FileSize = 0;
-constexpr uint32_t horizon3FileSize = 0;
-constexpr uint32_t textureFileSize = 0;
+constexpr uint32_t logoFileSize = 8232;
+constexpr uint32_t santaFileSize = 1929;
+constexpr uint32_t noseFileSize = 566;
+constexpr uint32_t deerFileSize = 1080;
+constexpr uint32_t playerFileSize = 1967;
+constexpr uint32_t skisFileSize = 1363;
+constexpr uint32_t puffFileSize = 3835;
+constexpr uint32_t handFileSize = 339;
+constexpr uint32_t zzzzzFileSize = 481;
+constexpr uint32_t horizon1FileSize = 5078;
+constexpr uint32_t horizon2FileSize = 8395;
+constexpr uint32_t horizon3FileSize = 2438;
+constexpr uint32_t textureFileSize = 3262;
