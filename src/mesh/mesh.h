@@ -1,6 +1,7 @@
 // A textured triangle model in integer fixed point, with the view settings it is
 // rotated, projected and rasterised with.
 #pragma once
+#include "datasizes.h"
 #include "gfx/image.h"
 #include "gfx/screen.h"
 
@@ -31,9 +32,16 @@ struct Mesh {
     uint16_t clipLeft;
     uint16_t clipBottom;
     uint16_t clipTop;
+    // 0 when the last transform met a vertex at or behind the eye: projX/projY then
+    // mean nothing, and the drawing operations leave the screen alone until a
+    // transform succeeds again.
+    uint8_t projected;
 
+    // Loads the texture (checked against textureSize bytes unless that is 0) and the
+    // model, which must hold exactly the counts given. Any failure ends the process
+    // with status 1; a model that breaks the counts or its indices says why on stderr.
     Mesh(const char* aseFile, const char* textureFile, Screen* screen, uint16_t vertexCount,
-         uint16_t faceCount, uint16_t texVertexCount);
+         uint16_t faceCount, uint16_t texVertexCount, uint32_t textureSize = textureFileSize);
 
     void transform();
     void plotVertices();
