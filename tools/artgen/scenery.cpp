@@ -64,7 +64,7 @@ Picture nightSky() {
     // Stars: more and brighter lower down, so the sky fades into the black band.
     Lcg rng{7};
     for (int i = 0; i < 150; i++) {
-        int x = rng.next(W), y = rng.next(46);
+        int x = rng.next(W), y = 2 + rng.next(44);
         float bright = std::clamp(0.25f + y / 26.0f, 0.0f, 1.0f);
         uint16_t tintc = i % 5 == 0 ? rgb(255, 236, 170) : i % 7 == 0 ? rgb(170, 200, 255) : rgb(240, 240, 255);
         uint16_t star = mix(c.at(x, y), tintc, bright * (0.45f + rng.next(55) / 100.0f));

@@ -1,0 +1,277 @@
+// The art in data/ is what tools/artgen makes, loads through the game's own
+// loaders with the sizes the game expects, and follows the layouts the game
+// relies on: opaque hill rows, seamless layers, glyph cells, and a closed model
+// whose faces show exactly when they face the eye.
+#include "datasizes.h"
+#include "gfx/font.h"
+#include "gfx/image.h"
+#include "gfx/screen.h"
+#include "gfx/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Expected {
+    const char* file;
+    uint32_t size;
+    int w, h;
+};
+const Expected pictures[] = {
+    {"data/logo.png", logoFileSize, 318, 170},       {"data/santa.png", santaFileSize, 240, 88},
+    {"data/nose.png", noseFileSize, 36, 18},         {"data/deer.png", deerFileSize, 72, 60},
+    {"data/player.png", playerFileSize, 270, 80},    {"data/skis.png", skisFileSize, 280, 72},
+    {"data/puff.png", puffFileSize, 324, 60},        {"data/hand.png", handFileSize, 60, 24},
+    {"data/zzzzz.png", zzzzzFileSize, 100, 40},      {"data/horizon1.png", horizon1FileSize, 512, 64},
+    {"data/horizon2.png", horizon2FileSize, 512, 64}, {"data/horizon3.png", horizon3FileSize, 512, 64},
+    {"data/gp2xtex.png", textureFileSize, 256, 256},
+};
+
+Screen* screen() {
+    static Screen* s = [] {
+        buildTables();
+        return new Screen(320, 240, 16);
+    }();
+    return s;
+}
+
+Image* load(const char* file) {
+    for (const Expected& e : pictures)
+        if (std::string(e.file) == file) return new Image(file, screen(), e.size);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Artgen, RegeneratesEveryFileByteForByte) {
+    const fs::path tool = fs::path(SNOWTREK_BINARY_DIR) / "artgen";
+    ASSERT_TRUE(fs::exists(tool)) << tool << " is not built";
+    const fs::path out = fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string cmd = tool.string() + " " + out.string() + " " + (out / "datasizes.h").string() + " " +
+                            (out / "art.png").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    std::map<fs::path, fs::path> pairs = {{out / "datasizes.h", "src/datasizes.h"}, {out / "art.png", "docs/art.png"}};
+    int dataFiles = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const fs::path name = entry.path().filename();
+        if (name != "datasizes.h" && name != "art.png") pairs[entry.path()] = fs::path("data") / name, dataFiles++;
+    }
+    EXPECT_EQ(dataFiles, 15) << "twelve pictures, the glyph sheet, the model and its texture";
+    for (const auto& [made, kept] : pairs) {
+        ASSERT_TRUE(fs::exists(kept)) << kept << " is not checked in";
+        EXPECT_TRUE(slurp(made) == slurp(kept)) << kept << " differs from what the generator makes";
+    }
+    fs::remove_all(out);
+}
+
+TEST(Artgen, EveryPictureLoadsWithItsCheckedSizeAndDimensions) {
+    for (const Expected& e : pictures) {
+        ASSERT_EQ(fs::file_size(e.file), e.size) << e.file << ": src/datasizes.h is stale";
+        Image* img = load(e.file);
+        EXPECT_EQ(img->width, e.w) << e.file;
+        EXPECT_EQ(img->height, e.h) << e.file;
+    }
+    Font font("data/font.png", screen(), 7, 8);
+    EXPECT_GE(font.image->width, 128);
+    EXPECT_GE(font.image->height, 54);
+}
+
+TEST(Artgen, LayersKeyWhereTheGameExpectsAndWrapSeamlessly) {
+    Image* layers[3] = {load("data/horizon1.png"), load("data/horizon2.png"), load("data/horizon3.png")};
+    auto keyed = [](Image* img, int x, int y) { return img->pixels[y * img->width + x] == 0xF81F; };
+    int keys[3] = {};
+    for (int i = 0; i < 3; i++)
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 512; x++) keys[i] += keyed(layers[i], x, y);
+    EXPECT_EQ(keys[0], 0) << "layer 1 is copied without a key: magenta would show";
+    EXPECT_GT(keys[1], 0);
+    EXPECT_GT(keys[2], 0);
+    for (int y = 16; y < 64; y++)
+        for (int x = 0; x < 512; x++)
+            ASSERT_FALSE(keyed(layers[1], x, y)) << "layer 2 must be opaque in rows 16..63, hole at " << x << "," << y;
+    // Where column 511 meets column 0 the shapes carry on: the edge between them
+    // changes no more than the roughest pair of neighbouring columns inside.
+    for (Image* img : {layers[1], layers[2]}) {
+        auto changes = [&](int a, int b) {
+            int n = 0;
+            for (int y = 0; y < 64; y++) n += keyed(img, a, y) != keyed(img, b, y);
+            return n;
+        };
+        int roughest = 0;
+        for (int x = 0; x < 511; x++) roughest = std::max(roughest, changes(x, x + 1));
+        EXPECT_LE(changes(511, 0), roughest);
+    }
+    // Layer 1's top row meets the black band above it.
+    for (int x = 0; x < 512; x++) ASSERT_LT(layers[0]->pixels[x] & 0x7BEF, 0x1000) << "column " << x;
+}
+
+TEST(Artgen, GlyphsStayInsideTheShownBoxWithALightFillAndDarkRing) {
+    Font font("data/font.png", screen(), 7, 8);
+    const Image* s = font.image;
+    for (int g = 0; g < 91; g++) {
+        const int cx = 8 * (g & 15), cy = 9 * (g >> 4);
+        int light = 0, dark = 0;
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < 8; x++) {
+                uint16_t v = s->pixels[(cy + y) * s->width + cx + x];
+                if (x == 0 || x == 7 || y == 0) {
+                    EXPECT_EQ(v, 0) << "code " << g + 32 << " draws outside the shown box at " << x << "," << y;
+                    continue;
+                }
+                if (v == 0) continue;
+                int sum = (v >> 11) + ((v >> 6) & 31) + (v & 31);
+                (sum > 60 ? light : dark)++;
+            }
+        if (g == 0) {
+            EXPECT_EQ(light + dark, 0) << "the blank draws nothing";
+        } else {
+            EXPECT_GT(light, 0) << "code " << g + 32;
+            EXPECT_GT(dark, light / 2) << "code " << g + 32 << " needs its dark ring";
+        }
+    }
+}
+
+// The model as the game reads it: the four record kinds in file order, values
+// converted the loader's way.
+struct Model {
+    std::vector<int32_t> v;  // 8.8
+    std::vector<int> faces, tfaces;
+    std::vector<float> tv;
+};
+
+Model readModel(const char* path) {
+    std::ifstream f(path);
+    Model m;
+    std::string w, skip;
+    while (f >> w) {
+        if (w == "*MESH_VERTEX") {
+            float x, y, z;
+            f >> skip >> x >> y >> z;
+            for (float c : {x, y, z}) m.v.push_back(int32_t(c * 256.0f));
+        } else if (w == "*MESH_FACE") {
+            int a, b, c;
+            f >> skip >> skip >> a >> skip >> b >> skip >> c;
+            m.faces.insert(m.faces.end(), {a, b, c});
+        } else if (w == "*MESH_TVERT") {
+            float u, t;
+            f >> skip >> u >> t;
+            m.tv.insert(m.tv.end(), {u, t});
+        } else if (w == "*MESH_TFACE") {
+            int a, b, c;
+            f >> skip >> a >> b >> c;
+            m.tfaces.insert(m.tfaces.end(), {a, b, c});
+        }
+    }
+    return m;
+}
+
+TEST(Artgen, ModelIsAClosedSolidWithTheCountsTheGameLoads) {
+    const Model m = readModel("data/gp2x.ase");
+    ASSERT_EQ(m.v.size(), 3u * 28);
+    ASSERT_EQ(m.faces.size(), 3u * 52);
+    ASSERT_EQ(m.tv.size(), 2u * 70);
+    ASSERT_EQ(m.tfaces.size(), 3u * 52);
+    for (int i : m.faces) ASSERT_TRUE(i >= 0 && i < 28);
+    for (int i : m.tfaces) ASSERT_TRUE(i >= 0 && i < 70);
+    for (float t : m.tv) ASSERT_TRUE(t >= 0 && t <= 1);
+    // Wound outward: a face's normal (B - A) x (C - A) points away from the
+    // centre of the convex solid.
+    double centre[3] = {};
+    for (int i = 0; i < 28; i++)
+        for (int k = 0; k < 3; k++) centre[k] += m.v[3 * i + k] / 28.0;
+    for (int f = 0; f < 52; f++) {
+        const int* c = &m.faces[3 * f];
+        double p[3][3];
+        for (int j = 0; j < 3; j++)
+            for (int k = 0; k < 3; k++) p[j][k] = m.v[3 * c[j] + k];
+        double u[3], v[3], mid[3];
+        for (int k = 0; k < 3; k++) u[k] = p[1][k] - p[0][k], v[k] = p[2][k] - p[0][k], mid[k] = (p[0][k] + p[1][k] + p[2][k]) / 3 - centre[k];
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        EXPECT_GT(n[0] * mid[0] + n[1] * mid[1] + n[2] * mid[2], 0) << "face " << f << " is wound inward";
+    }
+    // Closed and consistently wound: every edge is met once in each direction.
+    std::map<std::pair<int, int>, int> edges;
+    for (size_t f = 0; f < 52; f++)
+        for (int k = 0; k < 3; k++) edges[{m.faces[3 * f + k], m.faces[3 * f + (k + 1) % 3]}]++;
+    for (const auto& [e, n] : edges) {
+        EXPECT_EQ(n, 1) << e.first << "->" << e.second;
+        EXPECT_EQ(edges.count({e.second, e.first}), 1u) << e.first << "->" << e.second << " has no partner";
+    }
+}
+
+// At every angle, with the game's transform and its back-face test, a face is
+// drawn when it faces the eye and skipped when it faces away; every vertex stays
+// in front of the eye; and the console is about 24..32 pixels across.
+TEST(Artgen, ModelFacesShowExactlyWhenTheyFaceTheEye) {
+    buildTables();
+    const Model m = readModel("data/gp2x.ase");
+    ASSERT_EQ(m.v.size(), 3u * 28);
+    const int depth = -50;
+    int checked = 0;
+    for (int pitch = 0; pitch < 628; pitch += 5)
+        for (int yaw = 0; yaw < 628; yaw += 5) {
+            const int32_t sp = sinTable[pitch], cp = cosTable[pitch], sw = sinTable[yaw], cw = cosTable[yaw];
+            int32_t px[28], py[28];
+            double rx[28], ry[28], rz[28];  // rotated: x across, y depth, z down
+            for (int i = 0; i < 28; i++) {
+                const int32_t x = m.v[3 * i], y = m.v[3 * i + 1], z = m.v[3 * i + 2];
+                const int32_t y1 = ((cp * y) >> 8) - ((sp * z) >> 8), z1 = ((sp * y) >> 8) + ((cp * z) >> 8);
+                const int32_t x2 = ((sw * y1) >> 8) + ((cw * x) >> 8), y2 = ((cw * y1) >> 8) - ((sw * x) >> 8);
+                const int32_t d = y2 - 256 * depth;
+                ASSERT_GT(d, 256 * 40) << "vertex " << i << " too near the eye";
+                px[i] = ((51200 * x2) / d + 256 * 160) >> 8;
+                py[i] = ((51200 * z1) / d + 256 * 120) >> 8;
+                rx[i] = x2, ry[i] = y2, rz[i] = z1;
+            }
+            if (pitch == 314 && yaw == 314) {
+                int lo = 999, hi = -999;
+                for (int i = 0; i < 28; i++) lo = std::min(lo, px[i]), hi = std::max(hi, px[i]);
+                EXPECT_GE(hi - lo, 24);
+                EXPECT_LE(hi - lo, 32);
+            }
+            for (int f = 0; f < 52; f++) {
+                const int a = m.faces[3 * f], b = m.faces[3 * f + 1], c = m.faces[3 * f + 2];
+                // Exact perspective area: near zero the face is seen edge-on.
+                auto sx = [&](int i) { return 200 * rx[i] / (ry[i] - 256.0 * depth); };
+                auto sy = [&](int i) { return 200 * rz[i] / (ry[i] - 256.0 * depth); };
+                const double area = (sx(b) - sx(a)) * (sy(c) - sy(a)) - (sy(b) - sy(a)) * (sx(c) - sx(a));
+                // Corners rounded to whole pixels move the doubled area by up to
+                // about twice the longest edge: such thin faces may tip either way.
+                double longest = 0;
+                for (auto [i, j] : {std::pair{a, b}, {b, c}, {c, a}})
+                    longest = std::max(longest, std::hypot(sx(i) - sx(j), sy(i) - sy(j)));
+                if (std::fabs(area) <= 3 * longest + 2) continue;
+                const int32_t cross = (((px[b] - px[a]) * 256) * ((py[c] - py[a]) * 256) >> 8) -
+                                      (((py[b] - py[a]) * 256) * ((px[c] - px[a]) * 256) >> 8);
+                // Facing the eye: the outward normal points toward it.
+                const double ux = rx[b] - rx[a], uy = ry[b] - ry[a], uz = rz[b] - rz[a];
+                const double vx = rx[c] - rx[a], vy = ry[c] - ry[a], vz = rz[c] - rz[a];
+                const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+                const bool facing = nx * -rx[a] + ny * (256.0 * depth - ry[a]) + nz * -rz[a] > 0;
+                ASSERT_EQ(cross > 0, facing) << "face " << f << " at pitch " << pitch << " yaw " << yaw;
+                checked++;
+            }
+        }
+    EXPECT_GT(checked, 100000);
+}
