@@ -1,0 +1,132 @@
+// Writes the IMPM layout that Impulse Tracker 2.14 saves, restricted to what
+// this game's music needs: samples only, uncompressed 16-bit data, packed
+// patterns. Compatible-with version 2.14 keeps loaders from looking for an
+// embedded MIDI configuration, which we do not write.
+//
+// Linear slides stay off: in sample mode libmikmod then builds stand-in
+// instruments, and for those its player calls random() on every note, which
+// would move the game's rand() sequence. We use no slides, so nothing is lost.
+#include "itfile.h"
+
+namespace {
+
+constexpr uint16_t kTrackerVersion = 0x0214;
+constexpr uint8_t kOrderEnd = 255;
+constexpr uint8_t kChannelOff = 128;   // added to a channel's pan: not used
+
+struct Bytes {
+    std::vector<uint8_t> b;
+
+    size_t size() const { return b.size(); }
+    void u8(uint8_t v) { b.push_back(v); }
+    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
+    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+    void tag(const char* t) { for (int i = 0; i < 4; ++i) u8(uint8_t(t[i])); }
+    void text(const std::string& s, size_t width)   // zero-padded, always terminated
+    {
+        for (size_t i = 0; i < width; ++i) u8(i + 1 < width && i < s.size() ? uint8_t(s[i]) : 0);
+    }
+    void patch32(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    }
+};
+
+// Each non-empty cell is written with its own mask byte; the format's
+// "same as last time" bits would save a few hundred bytes we do not miss.
+std::vector<uint8_t> packPattern(const Pattern& p)
+{
+    Bytes out;
+    for (int row = 0; row < p.rows; ++row) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const Cell& c = p.at(row, ch);
+            if (c.empty()) continue;
+            const uint8_t mask = (c.note >= 0 ? 1 : 0) | (c.sample ? 2 : 0) |
+                                 (c.volume >= 0 ? 4 : 0) | (c.command ? 8 : 0);
+            out.u8(uint8_t((ch + 1) | 0x80));
+            out.u8(mask);
+            if (mask & 1) out.u8(uint8_t(c.note));
+            if (mask & 2) out.u8(c.sample);
+            if (mask & 4) out.u8(uint8_t(c.volume));
+            if (mask & 8) { out.u8(c.command); out.u8(c.param); }
+        }
+        out.u8(0);
+    }
+    return out.b;
+}
+
+} // namespace
+
+std::vector<uint8_t> writeIt(const Module& m)
+{
+    Bytes f;
+    const uint16_t orderCount = uint16_t(m.orders.size() + 1);
+    const uint16_t sampleCount = uint16_t(m.samples.size());
+    const uint16_t patternCount = uint16_t(m.patterns.size());
+
+    f.tag("IMPM");
+    f.text(m.name, 26);
+    f.u8(4); f.u8(16);                       // row highlights: beat, bar
+    f.u16(orderCount);
+    f.u16(0);                                // instruments
+    f.u16(sampleCount);
+    f.u16(patternCount);
+    f.u16(kTrackerVersion);
+    f.u16(kTrackerVersion);
+    f.u16(1);                                // stereo; Amiga slides (see above)
+    f.u16(0);                                // no message, no MIDI configuration
+    f.u8(128);                               // global volume
+    f.u8(48);                                // mixing volume
+    f.u8(m.initialSpeed);
+    f.u8(m.initialTempo);
+    f.u8(128);                               // full stereo separation
+    f.u8(0);                                 // pitch wheel depth
+    f.u16(0); f.u32(0);                      // message length and offset
+    f.u32(0);                                // reserved
+    for (int ch = 0; ch < 64; ++ch) f.u8(ch < kChannels ? m.channelPan[ch] : 32 + kChannelOff);
+    for (int ch = 0; ch < 64; ++ch) f.u8(64);
+
+    for (uint8_t o : m.orders) f.u8(o);
+    f.u8(kOrderEnd);
+    const size_t samplePointers = f.size();
+    for (int i = 0; i < sampleCount + patternCount; ++i) f.u32(0);
+    const size_t patternPointers = samplePointers + 4u * sampleCount;
+
+    std::vector<size_t> dataPointers;
+    for (int i = 0; i < sampleCount; ++i) {
+        const Sample& s = m.samples[i];
+        f.patch32(samplePointers + 4u * i, uint32_t(f.size()));
+        f.tag("IMPS");
+        f.text("", 12);                      // DOS file name
+        f.u8(0);
+        f.u8(64);                            // sample global volume
+        f.u8(uint8_t(1 | 2 | (s.loopEnd ? 16 : 0)));   // present, 16-bit, loop
+        f.u8(64);                            // default volume
+        f.text(s.name, 26);
+        f.u8(1);                             // signed data
+        f.u8(32);                            // default pan, not enabled
+        f.u32(uint32_t(s.pcm.size()));
+        f.u32(s.loopBegin);
+        f.u32(s.loopEnd);
+        f.u32(s.c5Speed);
+        f.u32(0); f.u32(0);                  // no sustain loop
+        dataPointers.push_back(f.size());
+        f.u32(0);
+        f.u8(0); f.u8(0); f.u8(0); f.u8(0);  // no auto-vibrato at all
+    }
+
+    for (int i = 0; i < patternCount; ++i) {
+        const std::vector<uint8_t> packed = packPattern(m.patterns[i]);
+        f.patch32(patternPointers + 4u * i, uint32_t(f.size()));
+        f.u16(uint16_t(packed.size()));
+        f.u16(uint16_t(m.patterns[i].rows));
+        f.u32(0);
+        f.b.insert(f.b.end(), packed.begin(), packed.end());
+    }
+
+    for (int i = 0; i < sampleCount; ++i) {
+        f.patch32(dataPointers[i], uint32_t(f.size()));
+        for (int16_t v : m.samples[i].pcm) f.u16(uint16_t(v));
+    }
+    return f.b;
+}

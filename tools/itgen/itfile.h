@@ -1,0 +1,49 @@
+// An Impulse Tracker module in sample mode (no instruments), and its writer.
+#pragma once
+
+#include "synth.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kChannels = 8;
+constexpr uint8_t kNoteCut = 254;
+
+// IT effect letters as numbers: A = 1 ... Z = 26.
+constexpr uint8_t kSetSpeed = 1;      // Axx
+constexpr uint8_t kJumpToOrder = 2;   // Bxx
+constexpr uint8_t kSetTempo = 20;     // Txx
+
+struct Cell {
+    int16_t note = -1;        // -1 none, 0..119 (C-0..B-9), kNoteCut
+    uint8_t sample = 0;       // 0 none, else 1-based
+    int8_t volume = -1;       // -1 none, else 0..64
+    uint8_t command = 0;      // 0 none
+    uint8_t param = 0;
+
+    bool empty() const { return note < 0 && !sample && volume < 0 && !command; }
+};
+
+struct Pattern {
+    int rows;
+    std::vector<Cell> cells;  // rows x kChannels, row-major
+
+    explicit Pattern(int r) : rows(r), cells(size_t(r) * kChannels) {}
+    Cell& at(int row, int channel) { return cells[size_t(row) * kChannels + channel]; }
+    const Cell& at(int row, int channel) const { return cells[size_t(row) * kChannels + channel]; }
+};
+
+struct Module {
+    std::string name;
+    uint8_t initialSpeed = 6;
+    uint8_t initialTempo = 125;
+    uint8_t channelPan[kChannels];   // 0 (left) .. 64 (right)
+    std::vector<uint8_t> orders;     // pattern per song position, without the end marker
+    std::vector<Sample> samples;
+    std::vector<Pattern> patterns;
+};
+
+// The whole file, little-endian, laid out as header, order list, pointer
+// tables, sample headers, patterns and sample data.
+std::vector<uint8_t> writeIt(const Module& m);
