@@ -32,6 +32,12 @@ Font& gameFont() {
     return *font;
 }
 
+// The game keeps its font to the end; a test that makes its own frees it.
+void release(Font& font) {
+    delete[] font.image->pixels;
+    delete font.image;
+}
+
 // Glyph (gc, gr) of a font drawn with its cell's top-left at (x, y).
 std::vector<Pixel> cell(const Font& font, int x, int y, int gc, int gr) {
     std::vector<Pixel> out;
@@ -88,6 +94,7 @@ TEST(Font, CellSizeFollowsTheGlyphSize) {
     for (Pixel p : cell(small, 15, 10, 1, 0)) written.push_back(p);
     EXPECT_TRUE(guarded.takeExactly(written));
     EXPECT_EQ(sheetPixel(7, 15), written.front().value);
+    release(small);
 }
 
 TEST(Font, CharactersAdvanceByTheGlyphWidthLeavingAGap) {
@@ -114,6 +121,7 @@ TEST(Font, ZeroInTheSheetLeavesTheScreenAlone) {
     EXPECT_EQ(guarded.at(11, 11), 0x5555);
     EXPECT_EQ(guarded.at(16, 18), 0x5555);
     EXPECT_EQ(guarded.at(12, 11), sheetPixel(10, 19));
+    release(holes);
 }
 
 TEST(Font, LongTextIsCutAtTheRightEdge) {

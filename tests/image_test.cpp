@@ -99,6 +99,7 @@ TEST(ImageLoad, AnyWidthGivesAPackedBufferAndAFullRectangle) {
         EXPECT_EQ(image.right, s.w);
         EXPECT_EQ(image.bottom, s.h);
         EXPECT_EQ(pixelsOf(image), px) << s.w << "x" << s.h;
+        delete[] image.pixels;  // the game keeps its pictures to the end; a test need not
     }
 }
 
@@ -133,6 +134,7 @@ TEST_F(ImageDrawTest, DrawReproducesALoadedPictureAtTheTopLeft) {
     image.screen = &guarded.screen;
     image.draw();
     expectOnly(0, 0, 320, 240, [&](int x, int y) { return px[y * 320 + x]; });
+    delete[] image.pixels;
 }
 
 TEST_F(ImageDrawTest, DrawFillsTheRectangleFromOneRunningIndex) {
