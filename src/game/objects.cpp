@@ -1,5 +1,12 @@
 #include "game/objects.h"
 
+#include "datasizes.h"
+#include "game/loop.h"
+#include "game/terrain.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 Font* gameFont = nullptr;
 Image* horizonImages[3] = {};
 Sprite* logoSprite = nullptr;
@@ -11,6 +18,57 @@ Sprite* skiSprites[2] = {};
 Sprite* puffSprite = nullptr;
 Sprite* handSprite = nullptr;
 Sprite* zzzSprite = nullptr;
+Mesh* presentMesh = nullptr;
 
-void createObjects() {}
-void prepareObjects() {}
+// The frame copies layer rows through a 512-wide row table and a 9-bit column
+// wrap: any other shape would be read out of bounds, so refuse it here.
+static Image* loadHorizon(const char* fileName, uint32_t size) {
+    Image* layer = new Image(fileName, screen, size);
+    if (layer->width != horizonWidth || layer->height < horizonRows) {
+        std::fprintf(stderr, "%s: horizon layer is %dx%d, needs %d wide and at least %d rows\n", fileName,
+                     layer->width, layer->height, horizonWidth, horizonRows);
+        std::exit(1);
+    }
+    return layer;
+}
+
+void createObjects() {
+    gameFont = new Font("data/font.png", screen, 7, 8);
+
+    // The loading screen stays up while the pictures load.
+    gameFont->drawText(10, 10, screen, "QUILLMOR presents SNOWTREK");
+    gameFont->drawText(10, 20, screen, "version 1.0");
+    gameFont->drawText(10, 40, screen, "now LOADING...");
+    screen->update();
+
+    Image* logo = new Image("data/logo.png", screen, logoFileSize);
+    Image* santa = new Image("data/santa.png", screen, santaFileSize);
+    Image* nose = new Image("data/nose.png", screen, noseFileSize);
+    Image* deer = new Image("data/deer.png", screen, deerFileSize);
+    Image* player = new Image("data/player.png", screen, playerFileSize);
+    Image* skis = new Image("data/skis.png", screen, skisFileSize);
+    Image* puff = new Image("data/puff.png", screen, puffFileSize);
+    Image* hand = new Image("data/hand.png", screen, handFileSize);
+    Image* zzzzz = new Image("data/zzzzz.png", screen, zzzzzFileSize);
+    horizonImages[0] = loadHorizon("data/horizon1.png", horizon1FileSize);
+    horizonImages[1] = loadHorizon("data/horizon2.png", horizon2FileSize);
+    horizonImages[2] = loadHorizon("data/horizon3.png", horizon3FileSize);
+
+    logoSprite = new Sprite(logo, 1);
+    santaSprite = new Sprite(santa, 3);
+    noseSprite = new Sprite(nose, 4);
+    for (Sprite*& d : deerSprites) d = new Sprite(deer, 2);
+    playerSprite = new Sprite(player, 9);
+    for (Sprite*& s : skiSprites) s = new Sprite(skis, 7);
+    puffSprite = new Sprite(puff, 9);
+    handSprite = new Sprite(hand, 5);
+    zzzSprite = new Sprite(zzzzz, 5);
+
+    presentMesh = new Mesh("data/gp2x.ase", "data/gp2xtex.png", screen, 28, 52, 70);
+}
+
+void prepareObjects() {
+    // Fill the whole strip with slope before the first frame.
+    for (int i = 0; i < terrainWidth; i++) terrainStep();
+    presentMesh->depth = -50;
+}

@@ -4,6 +4,7 @@
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/sprite.h"
+#include "mesh/mesh.h"
 
 extern Font* gameFont;
 extern Image* horizonImages[3];
@@ -16,6 +17,10 @@ extern Sprite* skiSprites[2];
 extern Sprite* puffSprite;
 extern Sprite* handSprite;
 extern Sprite* zzzSprite;
+extern Mesh* presentMesh;
+
+constexpr int horizonWidth = 512;  // layers wrap at 512 columns
+constexpr int horizonRows = 64;    // rows of each layer that are shown
 
 void createObjects();   // the font, the loading screen, the pictures, sprites and model
 void prepareObjects();  // the terrain pre-run and the model's viewing depth

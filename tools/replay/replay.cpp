@@ -1,0 +1,127 @@
+// snowtrek-replay: runs the real game headless on a scripted timeline of inputs
+// and writes chosen frames as PNG files, with a hash of each on stdout.
+//
+//   snowtrek-replay SCRIPT OUTDIR
+//
+// The clock is simulated: slot s of the timeline is the 50 ms from s * 50 on, and
+// each slot runs two passes of the main loop (one with its tick due, one without).
+// Script lines, by slot:
+//   <slot> hold <input>...      held from this slot on
+//   <slot> release <input>...
+//   <slot> press p              a key-down of P (pause on / off)
+//   <slot> shot <name>          write the frame composed in this slot to OUTDIR/<name>.png
+//   <slot> end
+// Inputs: the pad's left right up down upleft upright downleft downright start b
+// volup voldown, and the keyboard's return.
+#include "fake_platform.h"
+#include "game/controls.h"
+#include "game/loop.h"
+#include "game/music.h"
+#include "game/objects.h"
+#include "game/state.h"
+#include "gfx/tables.h"
+#include "pngwrite.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct Event {
+    uint32_t slot;
+    std::string verb;
+    std::vector<std::string> args;
+};
+
+static bool parseScript(const char* path, std::vector<Event>& events) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot open\n", path);
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        lineNo++;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        Event e;
+        if (!(words >> e.slot >> e.verb)) {
+            std::fprintf(stderr, "%s:%d: expected '<slot> <verb> ...'\n", path, lineNo);
+            return false;
+        }
+        for (std::string w; words >> w;) e.args.push_back(w);
+        for (const std::string& a : e.args)
+            if ((e.verb == "hold" || e.verb == "release") && inputByName(a) < 0) {
+                std::fprintf(stderr, "%s:%d: unknown input '%s'\n", path, lineNo, a.c_str());
+                return false;
+            }
+        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "end") {
+            std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
+            return false;
+        }
+        events.push_back(e);
+    }
+    return true;
+}
+
+static uint64_t frameHash(const uint16_t* pixels, int count) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (int i = 0; i < count; i++) {
+        h = (h ^ (pixels[i] & 0xFF)) * 1099511628211ull;
+        h = (h ^ (pixels[i] >> 8)) * 1099511628211ull;
+    }
+    return h;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SCRIPT OUTDIR\n", argv[0]);
+        return 2;
+    }
+    std::vector<Event> events;
+    if (!parseScript(argv[1], events)) return 2;
+    const std::string outDir = argv[2];
+
+    // The game's own start-up, without the sound device: the music calls go to
+    // the fake, which only records them.
+    FakePlatform::install();
+    buildTables();
+    screen = new Screen(320, 240, 16);
+    createObjects();
+    prepareObjects();
+    platform.musicSetPosition(titleSongPosition);
+    joystick = fakeJoystick();  // the pad's buttons come from the script
+
+    uint32_t endSlot = 0;
+    for (const Event& e : events) endSlot = std::max(endSlot, e.slot + (e.verb == "end" ? 0 : 1));
+    size_t next = 0;
+    for (uint32_t slot = 0; slot < endSlot && !quitRequested; slot++) {
+        std::vector<std::string> shots;
+        for (; next < events.size() && events[next].slot <= slot; next++) {
+            const Event& e = events[next];
+            if (e.verb == "hold" || e.verb == "release")
+                for (const std::string& a : e.args) setInput(inputByName(a), e.verb == "hold");
+            else if (e.verb == "press")
+                FakePlatform::key(SDLK_p, SDL_KEYDOWN);
+            else if (e.verb == "shot")
+                shots.insert(shots.end(), e.args.begin(), e.args.end());
+        }
+        FakePlatform::now = slot * 50 + 1;
+        runPass();
+        for (const std::string& name : shots) {
+            std::string file = outDir + "/" + name + ".png";
+            if (!writePng565(file, screen->width, screen->height, screen->pixels)) {
+                std::fprintf(stderr, "%s: cannot write\n", file.c_str());
+                return 1;
+            }
+            std::printf("%s %u %016llx\n", name.c_str(), slot,
+                        static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)));
+        }
+        FakePlatform::now = slot * 50 + 25;
+        runPass();
+    }
+    return 0;
+}
