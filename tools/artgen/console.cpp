@@ -169,7 +169,7 @@ std::string makeConsoleModel() {
 
 namespace {
 
-constexpr uint16_t body = rgb(196, 200, 212), bodyDark = rgb(150, 154, 170), rim = rgb(40, 40, 64);
+constexpr uint16_t body = rgb(156, 164, 188), bodyDark = rgb(120, 126, 150), rim = rgb(32, 32, 56);
 
 // Inside the rounded outline, with a margin (model units) kept for the rim.
 bool insideOutline(float x, float z, float margin) {
@@ -179,7 +179,7 @@ bool insideOutline(float x, float z, float margin) {
 }
 
 uint16_t frontAt(float x, float z, int c, int r) {
-    if (!insideOutline(x, z, 0.12f)) return rim;
+    if (!insideOutline(x, z, 0.24f)) return rim;  // a dark edge that survives shrinking to 30 pixels
     auto near = [&](float cx, float cz, float rr) { return std::hypot(x - cx, z - cz) <= rr; };
     // The screen in its black bezel: a tiny snowy night with a star.
     if (std::fabs(x) <= 1.55f && z >= -1.45f && z <= 1.15f) {
@@ -212,12 +212,12 @@ uint16_t frontAt(float x, float z, int c, int r) {
             if (near(-2.9f + 0.25f * i, 1.0f + 0.25f * j, 0.07f)) return rgb(80, 80, 96);
     // A soft shine across the upper half.
     float shine = z < -1.6f ? 1.0f : 0.0f;
-    return dither(body, rgb(236, 238, 246), shine, c, r);
+    return dither(body, rgb(200, 206, 224), shine, c, r);
 }
 
 uint16_t backAt(float x, float z, int c, int r) {
     (void)c, (void)r;
-    if (!insideOutline(x, z, 0.12f)) return rim;
+    if (!insideOutline(x, z, 0.24f)) return rim;
     // A ribbon across the back: it is a present after all.
     if (std::fabs(x) < 0.22f || std::fabs(z) < 0.22f) return std::fabs(x) < 0.08f || std::fabs(z) < 0.08f ? rgb(176, 20, 40) : rgb(228, 44, 60);
     if (std::fabs(x) <= 2.4f && std::fabs(z) <= 1.4f && (std::fabs(std::fabs(x) - 2.4f) < 0.09f || std::fabs(std::fabs(z) - 1.4f) < 0.09f))
@@ -226,12 +226,12 @@ uint16_t backAt(float x, float z, int c, int r) {
 }
 
 uint16_t bandAt(int c, float y) {
-    if (std::fabs(y) > halfDepth - 0.14f) return rim;
+    if (std::fabs(y) > halfDepth - 0.2f) return rim;
     float k = (c - 4) * outlinePoints / 248.0f;  // position round the outline, 0..14
     // Shoulder buttons on the upper rounded corners (segments 0 and 12).
     if (std::fabs(y) < 0.35f && ((k > 0.1f && k < 1.4f) || (k > 12.6f && k < 13.9f))) return rgb(70, 70, 90);
     if (std::fabs(y) < 0.05f) return rgb(120, 124, 140);  // the seam between the two shells
-    return rgb(172, 176, 190);
+    return rgb(140, 146, 170);
 }
 
 }  // namespace

@@ -181,9 +181,9 @@ Canvas noseFrame(int f) {
 // One "z" per frame, growing and rising; the game slides each frame 10 pixels on.
 Canvas snoreFrame(int f) {
     Canvas c(20, 20);
-    const float s = 4.0f + 1.5f * f;  // letter size
+    const float s = 5.0f + 1.5f * f;  // letter size
     const float x0 = 2, y0 = 17 - 2.5f * f - s;
-    const float r = f < 2 ? 0.5f : 0.9f;
+    const float r = f < 1 ? 0.6f : 0.9f;
     Canvas z(20, 20);
     z.thick(x0, y0, x0 + s, y0, r, fur);
     z.thick(x0 + s, y0, x0, y0 + s, r, fur);

@@ -91,36 +91,40 @@ Picture nightSky() {
     c.disc(mx + 2.5f, my + 1, 2.0f, rgb(228, 214, 168));
     c.disc(mx - 1, my + 3.5f, 1.1f, rgb(228, 214, 168));
 
-    // Two ranges of mountains; the moon lights their left flanks.
+    // Two ranges of peaks, the far one paler; the moon lights their left flanks.
     struct Range {
-        float base, amp[3];
-        int periods[3];
-        float phase[3];
+        int seed, spacing, topMin, topMax;
         uint16_t dark, lit, snow, snowShade;
     };
     const Range ranges[2] = {
-        {30, {7, 5, 3}, {3, 7, 17}, {0.4f, 1.9f, 0.7f}, rgb(58, 54, 120), rgb(88, 84, 160), rgb(214, 218, 248),
-         rgb(150, 152, 212)},
-        {44, {5, 3.5f, 2}, {5, 11, 23}, {2.2f, 0.1f, 1.3f}, rgb(36, 36, 92), rgb(56, 60, 124), rgb(178, 188, 236),
-         rgb(118, 124, 190)},
+        {3, 70, 10, 26, rgb(66, 62, 132), rgb(100, 98, 176), rgb(220, 224, 252), rgb(150, 152, 214)},
+        {5, 52, 26, 40, rgb(38, 38, 96), rgb(60, 64, 132), rgb(186, 196, 240), rgb(118, 124, 192)},
     };
     for (const Range& r : ranges) {
-        auto ridge = [&](int x) {
-            float h = r.base;
-            for (int k = 0; k < 3; k++) h -= r.amp[k] * std::fabs(wave(x, r.periods[k], r.phase[k]) + 0.3f);
-            return h + 4;
+        struct Peak {
+            int x, top;
+            float steep;
         };
+        std::vector<Peak> peaks;
+        Lcg prng{uint32_t(r.seed)};
+        for (int x = prng.next(20); x < W; x += r.spacing / 2 + prng.next(r.spacing))
+            peaks.push_back({x, r.topMin + prng.next(r.topMax - r.topMin), 0.55f + prng.next(40) / 100.0f});
         for (int x = 0; x < W; x++) {
-            float h = ridge(x), slope = ridge((x + 1) % W) - ridge((x + W - 1) % W);
-            bool litSide = slope > 0;  // the surface falls to the right: facing the moon
-            int peak = int(std::ceil(h));
-            for (int y = peak; y < H; y++) {
-                float depth = y - h;
-                bool snowy = depth < 3 + (r.base - h) * 0.35f && h < r.base - 2;
-                uint16_t col = snowy ? (litSide ? r.snow : r.snowShade) : (litSide ? r.lit : r.dark);
-                c.set(x, y, col);
+            float best = 1e9f;
+            const Peak* owner = nullptr;
+            int offset = 0;
+            for (const Peak& p : peaks) {
+                int d = ((x - p.x) % W + W + W / 2) % W - W / 2;  // nearest way round
+                float row = p.top + p.steep * std::abs(d);
+                if (row < best) best = row, owner = &p, offset = d;
             }
-            c.set(x, peak, litSide ? mix(r.snow, rgb(255, 255, 255), 0.5f) : r.snowShade);
+            const bool litSide = offset < 0;
+            const float snowLine = owner->top + 4 + 2.5f * std::sin(x * 0.8f) + 1.5f * std::sin(x * 0.31f);
+            for (int y = int(std::ceil(best)); y < H; y++) {
+                bool snowy = y < snowLine;
+                c.set(x, y, snowy ? (litSide ? r.snow : r.snowShade) : (litSide ? r.lit : r.dark));
+            }
+            if (offset == 0) c.set(x, int(std::ceil(best)), r.snow);
         }
     }
     return toPicture("horizon1.png", c, false);
@@ -155,15 +159,16 @@ Picture snowyHills() {
     const uint16_t frontLit = rgb(250, 252, 255), frontShade = rgb(204, 214, 244);
     for (int x = 0; x < W; x++) {
         float b = std::min(backTop(x), 15.0f), f = frontTop(x);
-        bool backLitSide = backTop((x + 1) % W) > backTop((x + W - 1) % W);
-        bool frontLitSide = frontTop((x + 1) % W) > frontTop((x + W - 1) % W);
+        // Slopes facing left catch the light; the shade follows the steepness.
+        const float backLight = std::clamp(0.5f + 1.5f * (backTop((x + W - 1) % W) - backTop((x + 1) % W)), 0.0f, 1.0f);
+        const float frontLight = std::clamp(0.5f + 1.2f * (frontTop((x + W - 1) % W) - frontTop((x + 1) % W)), 0.0f, 1.0f);
         for (int y = int(std::ceil(b)); y < H; y++) {
             uint16_t col;
             if (y < f) {
-                col = gradient(backLitSide ? backLit : backShade, backShade, (y - b) / 14.0f, x, y);
+                col = gradient(gradient(backShade, backLit, backLight, x, y), backShade, (y - b) / 14.0f, x, y);
             } else {
                 float below = y - f;
-                col = gradient(frontLitSide ? frontLit : frontShade, bandGrey, (below - 2) / 16.0f, x, y);
+                col = gradient(gradient(frontShade, frontLit, frontLight, x, y), bandGrey, (below - 2) / 16.0f, x, y);
                 if (y >= 44) col = gradient(col, bandGrey, (y - 44) / 4.0f, x, y);
             }
             c.set(x, y, col);

@@ -1,9 +1,13 @@
 #include "sheet.h"
 
+#include "gfx/screen.h"
+#include "gfx/tables.h"
+#include "mesh/mesh.h"
 #include "pngwrite.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +108,29 @@ Board backdrop(const std::map<std::string, const Picture*>& pics) {
     return b;
 }
 
+// The present, drawn by the game's own transform and rasterizer on a headless
+// screen: the picture under it goes in, the picture with the present comes out.
+struct PresentPainter {
+    Screen* screen;
+    Mesh* mesh;
+    explicit PresentPainter(const std::string& dataDir) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        buildTables();
+        screen = new Screen(320, 240, 16);
+        mesh = new Mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70, 0);
+        mesh->depth = -50;  // as in the game
+    }
+    void draw(Board& b, int x, int y, int pitch, int yaw) {
+        std::memcpy(screen->pixels, b.px.data(), sizeof(uint16_t) * 320 * 240);
+        mesh->centerX = int16_t(x), mesh->centerY = int16_t(y);
+        mesh->pitch = int16_t(pitch), mesh->yaw = int16_t(yaw);
+        mesh->transform();
+        mesh->drawTextured();
+        std::memcpy(b.px.data(), screen->pixels, sizeof(uint16_t) * 320 * 240);
+    }
+};
+
 struct Strip {
     const char* name;
     int frames;
@@ -118,8 +145,10 @@ int framesOf(const char* name) {
 }
 
 // Where the game puts everything in play, for one chosen moment.
-Board playScene(const Board& back, const std::map<std::string, const Picture*>& pics) {
+Board playScene(const Board& back, const std::map<std::string, const Picture*>& pics, PresentPainter& present) {
     Board b = back;
+    present.draw(b, 186, 92, 352, 300);
+    present.draw(b, 230, 150, 420, 380);
     auto sprite = [&](const char* name, int frame, int x, int y) { drawFrame(b, *pics.at(name), framesOf(name), frame, x, y); };
     const Picture& font = *pics.at("font.png");
     sprite("santa.png", 0, 120, 42);
@@ -191,8 +220,8 @@ Board keyedLayer(const Picture& p) {
 
 bool writeContactSheet(const std::string& path, const std::map<std::string, const Picture*>& pics,
                        const std::string& dataDir) {
-    (void)dataDir;
     const Board back = backdrop(pics);
+    PresentPainter present(dataDir);
     const Picture& font = *pics.at("font.png");
     Board sheet(1312, 2840, paper);
     auto label = [&](int x, int y, const char* text) {
@@ -205,7 +234,7 @@ bool writeContactSheet(const std::string& path, const std::map<std::string, cons
     label(16, y, "in play");
     label(672, y, "title screen");
     y += 24;
-    sheet.blit(playScene(back, pics), 16, y, 2);
+    sheet.blit(playScene(back, pics, present), 16, y, 2);
     sheet.blit(titleScene(back, pics), 672, y, 2);
     y += 480 + 16;
 
@@ -255,7 +284,25 @@ bool writeContactSheet(const std::string& path, const std::map<std::string, cons
     Board texture(256, 256, 0);
     texture.px = tex.pixels;
     sheet.blit(texture, 1048, y, 1);
-    y += 3 * 136;
+    y += 3 * 136 + 8;
+
+    // The present turning, as the game draws it over the hills.
+    label(16, y, "gp2x.ase with gp2xtex.png, drawn by the game's transform and rasterizer");
+    y += 24;
+    const int angles[][2] = {{314, 314}, {290, 330}, {250, 300}, {150, 0}, {314, 0}, {314, 157},
+                             {157, 314}, {350, 380}, {400, 250}, {220, 420}, {500, 100}};
+    for (int i = 0; i < 11; i++) {
+        Board view = backgroundBand(back, 96, 320, 240 - 96);
+        Board screenSized(320, 240, 0);
+        for (int v = 0; v < view.h; v++)
+            for (int u = 0; u < 320; u++) screenSized.at(u, v) = view.at(u, v);
+        present.draw(screenSized, 28 + 56 * (i % 5), 28, angles[i][0], angles[i][1]);
+        Board cell(56, 52, 0);
+        for (int v = 0; v < 52; v++)
+            for (int u = 0; u < 56; u++) cell.at(u, v) = screenSized.at(56 * (i % 5) + u, 2 + v);
+        sheet.blit(cell, 16 + i * 118, y, 2);
+    }
+    y += 104;
 
     sheet.h = std::max(y, 3 * 136) + 16;
     sheet.px.resize(size_t(sheet.w) * sheet.h);

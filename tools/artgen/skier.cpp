@@ -18,7 +18,7 @@ constexpr uint16_t hatRed = rgb(228, 40, 56), white = rgb(250, 250, 250);
 constexpr uint16_t scarf = rgb(252, 208, 48), scarfDark = rgb(220, 150, 20);
 constexpr uint16_t skiRed = rgb(232, 48, 48), skiLight = rgb(255, 150, 120);
 constexpr uint16_t mitten = rgb(252, 176, 40), mittenDark = rgb(212, 112, 20);
-constexpr uint16_t powderShade = rgb(176, 200, 236);
+constexpr uint16_t powderShade = rgb(150, 178, 228), powderEdge = rgb(112, 140, 200);
 
 void part(Canvas& into, Canvas& layer) {
     layer.outline(inkDark);
@@ -165,7 +165,7 @@ Canvas puffFrame(int f) {
             if (a < 2) continue;
             if (a > 55 && fade < 1) a = 55;
             float s = shade / density;  // lit from the top left
-            c.set(x, y, s > 0.2f ? powderShade : white, a);
+            c.set(x, y, s > 0.45f ? powderEdge : s > 0.1f ? powderShade : white, a);
         }
     // a few single flakes ahead of the cloud
     for (int i = 0; i < 5; i++) {
