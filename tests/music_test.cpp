@@ -48,6 +48,8 @@ struct SectionCase {
     int start, lowest, highest;
 };
 
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
+
 class MusicSection : public ::testing::TestWithParam<SectionCase> {};
 
 TEST_P(MusicSection, LoopsBackToItsOwnStartAfterHalfAMinute)

@@ -155,7 +155,7 @@ struct Section {
                 if ((r / kRowsPerBeat) % 2 == 0) {
                     put(row, kBass, bassNote(r == e.row ? c.root : (c.root + 7) % 12), kBass, 56);
                 } else {
-                    for (int i = 0; i < 3; ++i) put(row, kChord1 + i, v[i], kPluck, 22);
+                    for (int i = 0; i < 3; ++i) put(row, kChord1 + i, v[i], kPluck, 26);
                 }
             }
         }
@@ -171,7 +171,7 @@ struct Section {
             const std::array<int, 3> v = voicing(c);
             const int row = bar * kRowsPerBar + e.row;
             if (e.rows >= 2 * kRowsPerBeat)
-                for (int i = 0; i < 3; ++i) put(row, kChord1 + i, v[i], kPad, 24);
+                for (int i = 0; i < 3; ++i) put(row, kChord1 + i, v[i], kPad, 18);
             put(row, kBass, bassNote(c.root), kBass, 44);
             if (e.rows == kRowsPerBar) put(row + 8, kBass, bassNote((c.root + 7) % 12), kBass, 36);
             for (int r = 0; r < e.rows; r += kRowsPerBeat)
@@ -242,11 +242,15 @@ Section jingleBells()
     s.oomPah(kTag, "F/16 | C/16 | G7/16 | C/16 |");
 
     for (int row = 0; row < s.grid.rows; row += 2)
-        s.put(row, kBellChannel, 60, kBells, row % kRowsPerBeat ? 20 : 32);
+        s.put(row, kBellChannel, 60, kBells, row % kRowsPerBeat ? 30 : 46);
     for (int row = 0; row < s.grid.rows; row += kRowsPerBeat) {
         const bool backbeat = (row / kRowsPerBeat) % 2;
         s.put(row, kDrums, 60, backbeat ? kSnare : kKick, backbeat ? 28 : 52);
     }
+    // A rising snare roll over the second half of each part's last bar.
+    for (int bar : {kVerse - 1, kChorus - 1, kTag - 1})
+        for (int r = 8, volume = 18; r < kRowsPerBar; r += 2, volume += 5)
+            s.put(bar * kRowsPerBar + r, kDrums, 60, kSnare, volume);
     s.frame(kPlaySpeed, kPlayTempo, kPlayPosition);
     return s;
 }
@@ -267,7 +271,7 @@ Section deckTheHalls()
     s.sustained(kTune, std::string(kCadence) + std::string(kCadence) +
                            "Dm/16 | C/8 G/8 | Em/8 D7/8 | G/16 | C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |");
     for (int row = 0; row < s.grid.rows; row += 2 * kRowsPerBar)
-        s.put(row, kBellChannel, 60, kBells, 22);
+        s.put(row, kBellChannel, 60, kBells, 28);
     s.frame(kTitleSpeed, kTitleTempo, kTitlePosition);
     return s;
 }
