@@ -182,7 +182,7 @@ Canvas noseFrame(int f) {
 Canvas snoreFrame(int f) {
     Canvas c(20, 20);
     const float s = 5.0f + 1.5f * f;  // letter size
-    const float x0 = 2, y0 = 17 - 2.5f * f - s;
+    const float x0 = 2, y0 = 18 - s - 1.2f * f;
     const float r = f < 1 ? 0.6f : 0.9f;
     Canvas z(20, 20);
     z.thick(x0, y0, x0 + s, y0, r, fur);
