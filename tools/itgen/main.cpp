@@ -16,7 +16,9 @@ int writeModule(const char* path)
 {
     const std::vector<uint8_t> bytes = writeIt(buildSong());
     FILE* f = std::fopen(path, "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
         std::fprintf(stderr, "itgen: cannot write %s: %s\n", path, std::strerror(errno));
         return 1;
     }
@@ -31,15 +33,21 @@ int writeModule(const char* path)
 // first pass up to the buffer in which it jumped back.
 int analyse(const char* path)
 {
-    std::printf("| section | positions | peak | RMS | full-scale samples | loops after (measured) | loops after (score) |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    for (const SectionTiming& t : {playTiming(), titleTiming()}) {
-        mikrender::Rendering r;
-        const std::string error = mikrender::render(path, t.firstPosition, t.seconds() + 2.0, r);
+    const SectionTiming sections[] = {playTiming(), titleTiming()};
+    mikrender::Rendering renderings[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string error =
+            mikrender::render(path, sections[i].firstPosition, sections[i].seconds() + 2.0, renderings[i]);
         if (!error.empty()) {
             std::fprintf(stderr, "itgen: %s: %s\n", path, error.c_str());
             return 1;
         }
+    }
+    std::printf("| section | positions | peak | RMS | full-scale samples | loops after (measured) | loops after (score) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (int i = 0; i < 2; ++i) {
+        const SectionTiming& t = sections[i];
+        const mikrender::Rendering& r = renderings[i];
         const size_t end = r.loopFrame < 0 ? r.pcm.size() : size_t(r.loopFrame) * r.channels;
         const mikrender::Levels l = mikrender::levels(r.pcm, 0, end);
         std::printf("| %s | %d-%d | %d (%.1f dBFS) | %.0f (%.1f dBFS) | %ld | %.1f s (±%.1f) | %.1f s |\n", t.name,

@@ -1,0 +1,29 @@
+#!/bin/bash
+# itgen turns bad input into one clear line on standard error and a failing
+# exit status, never a crash or a half-written table.
+set -uo pipefail
+build=${1:?usage: music_itgen_test.sh BUILD_DIR}
+itgen="$build/itgen"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+printf 'not a module\n' > "$dir/junk.it"
+head -c 3000 data/snowtrek.it > "$dir/truncated.it"
+
+fail=0
+expect() {   # expect STATUS MESSAGE-PATTERN ARGS...
+    local want=$1 pattern=$2
+    shift 2
+    "$itgen" "$@" >"$dir/out" 2>"$dir/err"
+    local got=$?
+    if [ "$got" -ne "$want" ] || ! grep -q "$pattern" "$dir/err" || [ -s "$dir/out" ]; then
+        echo "itgen $*: status $got (want $want), stderr: $(cat "$dir/err"), stdout: $(cat "$dir/out")" >&2
+        fail=1
+    fi
+}
+expect 2 '^usage: itgen'
+expect 2 '^usage: itgen' --analyse
+expect 1 '^itgen: cannot write' "$dir/no/such/dir/x.it"
+expect 1 '^itgen: .*missing.it: Player_Load' --analyse "$dir/missing.it"
+expect 1 '^itgen: .*junk.it: Player_Load' --analyse "$dir/junk.it"
+expect 1 '^itgen: .*truncated.it: Player_Load' --analyse "$dir/truncated.it"
+exit $fail
