@@ -10,6 +10,7 @@
 //   <slot> release <input>...
 //   <slot> press p              a key-down of P (pause on / off)
 //   <slot> shot <name>          write the frame composed in this slot to OUTDIR/<name>.png
+//   <slot> state                print the score, misses, game over, screen and skier
 //   <slot> end
 // Inputs: the pad's left right up down upleft upright downleft downright start b
 // volup voldown, and the keyboard's return.
@@ -18,10 +19,12 @@
 #include "game/loop.h"
 #include "game/music.h"
 #include "game/objects.h"
+#include "game/presents.h"
 #include "game/state.h"
 #include "gfx/tables.h"
 #include "pngwrite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -58,7 +61,8 @@ static bool parseScript(const char* path, std::vector<Event>& events) {
                 std::fprintf(stderr, "%s:%d: unknown input '%s'\n", path, lineNo, a.c_str());
                 return false;
             }
-        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "end") {
+        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "state" &&
+            e.verb != "end") {
             std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
             return false;
         }
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Event> events;
     if (!parseScript(argv[1], events)) return 2;
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.slot < b.slot; });
     const std::string outDir = argv[2];
 
     // The game's own start-up, without the sound device: the music calls go to
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
     size_t next = 0;
     for (uint32_t slot = 0; slot < endSlot && !quitRequested; slot++) {
         std::vector<std::string> shots;
+        bool printState = false;
         for (; next < events.size() && events[next].slot <= slot; next++) {
             const Event& e = events[next];
             if (e.verb == "hold" || e.verb == "release")
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
                 FakePlatform::key(SDLK_p, SDL_KEYDOWN);
             else if (e.verb == "shot")
                 shots.insert(shots.end(), e.args.begin(), e.args.end());
+            else if (e.verb == "state")
+                printState = true;
         }
         FakePlatform::now = slot * 50 + 1;
         runPass();
@@ -120,6 +128,9 @@ int main(int argc, char** argv) {
             std::printf("%s %u %016llx\n", name.c_str(), slot,
                         static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)));
         }
+        if (printState)
+            std::printf("state %u tick %u screen %d score %d misses %d gameOver %d playerX %d presents %zu\n", slot,
+                        tickCount, screenState, score, misses, int(gameOver), playerX, PresentList.size());
         FakePlatform::now = slot * 50 + 25;
         runPass();
     }
