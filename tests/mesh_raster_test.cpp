@@ -280,6 +280,7 @@ TEST_F(Raster, FacesFarOffTheScreenDrawOnlyTheScreen) {
     // the face covers the whole clip rectangle, quickly, and nothing around it.
     std::vector<uint16_t> texels(65536, 0x1234);
     Image constant = fixtures::handImage(&guarded.screen, 256, 256, texels);
+    Image* const loaded = mesh->texture;
     mesh->texture = &constant;
     setFace({{-32768, -32768, INT32_MIN, INT32_MAX}, {32767, -32768, INT32_MAX, INT32_MIN}, {0, 32767, 0, 0}});
     for (bool textured : {true, false}) {
@@ -296,6 +297,7 @@ TEST_F(Raster, FacesFarOffTheScreenDrawOnlyTheScreen) {
         }
         EXPECT_TRUE(guarded.clean());
     }
+    mesh->texture = loaded;
 }
 
 TEST_F(Raster, HiddenMeshDrawsNothing) {
