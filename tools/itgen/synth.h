@@ -20,8 +20,7 @@ constexpr uint32_t kToneRate = 16744;        // 261.63 Hz x 64
 constexpr uint32_t kNoiseRate = 22050;       // percussion
 
 // Sample numbers as the patterns use them (IT counts from 1).
-enum SampleId : uint8_t {
-    kBells = 1, kKick, kSnare, kBass, kCelesta, kPad, kPluck, kSampleCount = kPluck
-};
+enum SampleId : uint8_t { kBells = 1, kKick, kSnare, kBass, kCelesta, kPad, kPluck };
 
+// All seven, in SampleId order.
 std::vector<Sample> makeSamples();
