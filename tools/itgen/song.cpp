@@ -161,6 +161,22 @@ struct Section {
         }
     }
 
+    // Where the lead holds one note for a whole bar, the second celesta
+    // answers with the chord falling in eighths over the bar's second half.
+    void fills(int bar, std::string_view text, int volume)
+    {
+        for (const Event& e : parseLine(text)) {
+            const int first = bar * kRowsPerBar + e.row;
+            if (e.rows != kRowsPerBar || grid.at(first, kLead).note < 0) continue;
+            bool held = true;
+            for (int r = 1; r < kRowsPerBar; ++r) held = held && grid.at(first + r, kLead).note < 0;
+            if (!held) continue;
+            const std::array<int, 3> v = voicing(chordNamed(e.name));
+            const int falling[] = {v[2] + 12, v[1] + 12, v[0] + 12, v[2]};
+            for (int i = 0; i < 4; ++i) put(first + 8 + 2 * i, kHarmony, falling[i], kCelesta, volume);
+        }
+    }
+
     // Held pad chords (changing only on half bars, so the slow attack can
     // bloom), the bass on each chord and a quiet celesta arpeggio on the beats.
     void sustained(int bar, std::string_view text)
@@ -232,14 +248,18 @@ Section jingleBells()
     s.melody(kLead, kTag, std::string(kOneHorseOpenSleigh) + "C5/4 G4/4 C5/4 r/4 |", kCelesta, 50, 12);
     s.harmony(kChorus, kPlayBars - kChorus, 28);
 
+    constexpr std::string_view kVerseChords =
+        "C/16 | C/16 | C/16 | F/16 | F/16 | G/16 | G7/16 | C/16 | "
+        "C/16 | C/16 | C/16 | F/16 | F/16 | G/16 | G7/16 | C/16 |";
+    constexpr std::string_view kChorusChords =
+        "C/16 | C/16 | C/16 | C/16 | F/16 | C/16 | D7/16 | G7/16 | "
+        "C/16 | C/16 | C/16 | C/16 | F/16 | C/16 | G7/16 | C/16 |";
     s.oomPah(kIntro, "C/16 | F/16 | G7/16 | C/16 |");
-    s.oomPah(kVerse,
-             "C/16 | C/16 | C/16 | F/16 | F/16 | G/16 | G7/16 | C/16 | "
-             "C/16 | C/16 | C/16 | F/16 | F/16 | G/16 | G7/16 | C/16 |");
-    s.oomPah(kChorus,
-             "C/16 | C/16 | C/16 | C/16 | F/16 | C/16 | D7/16 | G7/16 | "
-             "C/16 | C/16 | C/16 | C/16 | F/16 | C/16 | G7/16 | C/16 |");
+    s.oomPah(kVerse, kVerseChords);
+    s.oomPah(kChorus, kChorusChords);
     s.oomPah(kTag, "F/16 | C/16 | G7/16 | C/16 |");
+    s.fills(kVerse, kVerseChords, 24);
+    s.fills(kChorus, kChorusChords, 24);
 
     for (int row = 0; row < s.grid.rows; row += 2)
         s.put(row, kBellChannel, 60, kBells, row % kRowsPerBeat ? 30 : 46);
