@@ -21,7 +21,8 @@ constexpr double half = 5;  // model units: about 40 pixels from 50 units away
 // upright on it: a red band along its top edge, a green one down its left.
 AseModel cube() {
     AseModel m;
-    for (int i = 0; i < 8; i++) m.vertices.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+    for (int i = 0; i < 8; i++)
+        m.vertices.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
     // Top left, top right, bottom right, bottom left as seen from outside.
     const int sides[6][4] = {{0, 1, 5, 4}, {3, 2, 6, 7}, {2, 0, 4, 6}, {1, 3, 7, 5}, {2, 3, 1, 0}, {4, 5, 7, 6}};
     for (const auto& s : sides) {

@@ -102,6 +102,8 @@ void Mesh::drawTextured() {
 }
 
 void Mesh::texturedSpan(int32_t xa, int32_t y, int32_t ua, int32_t va, int32_t xb, int32_t ub, int32_t vb) {
+    // drawTextured clips its rows; this only keeps a stray caller inside the screen.
+    if (y < 0 || y >= screen->height) return;
     if (xb < xa) {
         std::swap(xa, xb);
         std::swap(ua, ub);
@@ -125,7 +127,8 @@ void Mesh::texturedSpan(int32_t xa, int32_t y, int32_t ua, int32_t va, int32_t x
     const uint16_t* texels = texture->pixels;
     uint16_t* row = screen->pixels + rowOffset320[y];
     // V runs up from the bottom row of the picture: subtracting a whole row per unit.
-    for (int32_t x = first; x <= last; x++, u += stepU, v += stepV) row[x] = texels[((u >> 8) - (v & 0xFF00)) & 0xFFFF];
+    for (int32_t x = first; x <= last; x++, u += stepU, v += stepV)
+        row[x] = texels[((u >> 8) - (v & 0xFF00)) & 0xFFFF];
 }
 
 void Mesh::drawFlat(int32_t red, int32_t green, int32_t blue) {
