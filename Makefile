@@ -24,5 +24,14 @@ run: build
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks of the build type `make build` makes (RelWithDebInfo unless
+# CMAKE_FLAGS says otherwise), each beside its peer, medians of BENCH_REPETITIONS;
+# then the whole game under Xvfb beside a bare SDL program (bench/process.sh).
+BENCH_REPETITIONS ?= 9
+bench: build
+	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(BUILD)/snowtrek-bench \
+		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
+	bash bench/process.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

@@ -43,7 +43,7 @@ static void fillRow(uint16_t* out, uint16_t colour) {
 
 // Each layer row first clears its own band row, then lands where the parallax
 // puts it; rows the parallax pushes off the screen are skipped.
-static void drawBackground() {
+void drawBackground() {
     uint16_t* px = screen->pixels;
     const uint16_t* layer1 = horizonImages[0]->pixels;
     const uint16_t* layer2 = horizonImages[1]->pixels;
@@ -79,7 +79,7 @@ static void drawPresents() {
 }
 
 // The strip's lower 50 rows make the snow at the bottom of the screen.
-static void drawTerrain() {
+void drawTerrain() {
     for (int i = 0; i < 50; i++) {
         const uint16_t* in = terrainPixels + rowOffset320[70 + i];
         uint16_t* out = screen->pixels + rowOffset320[190 + i];

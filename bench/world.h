@@ -1,0 +1,15 @@
+// The game's start-up without a display or a sound device, shared by every
+// benchmark of the program: the real tables, screen, pictures, sprites and model,
+// with the fake platform standing in for the clock and the music.
+#pragma once
+#include <cstdint>
+
+// Whether screen->update() reaches SDL: off, a frame costs only its drawing.
+extern bool showFrames;
+
+// Builds everything once; later calls do nothing.
+void startWorld();
+
+// Play with `count` presents spread over the sky, each at its own angle, and a
+// quiet state: no message, no timers, no game over, the skier in mid-screen.
+void setUpPlay(int count);
