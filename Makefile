@@ -16,7 +16,8 @@ build: configure
 
 # A 320 x 240 game is tiny on a desktop: scale the window 3x with crisp pixels
 # unless the player has chosen otherwise.
-run: build
+run: configure
+	@cmake --build $(BUILD) --target snowtrek -j $(JOBS)
 	SDL12COMPAT_WINDOW_SCALING=$${SDL12COMPAT_WINDOW_SCALING:-3} \
 	SDL12COMPAT_SCALE_METHOD=$${SDL12COMPAT_SCALE_METHOD:-nearest} \
 	./$(BUILD)/snowtrek
