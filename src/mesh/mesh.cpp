@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -59,20 +60,23 @@ void storeEntry(T* table, uint32_t& records, uint16_t capacity, T a, T b, T c) {
     records++;
 }
 
-[[noreturn]] void refuse(const char* file, const char* what, uint32_t found, uint32_t expected) {
-    std::fprintf(stderr, "%s: %u %s, expected %u\n", file, found, what, expected);
-    std::exit(1);
+std::string countRefusal(const char* what, uint32_t found, uint32_t expected) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%u %s, expected %u", found, what, expected);
+    return line;
 }
 
 // Every corner of every face must name an existing entry of `kind`.
-void checkCorners(const char* file, const char* face, const uint16_t* corners, uint16_t faceCount,
-                  const char* kind, uint16_t limit) {
+std::string cornerRefusal(const char* face, const uint16_t* corners, uint16_t faceCount, const char* kind,
+                          uint16_t limit) {
     for (uint32_t i = 0; i < 3u * faceCount; i++) {
         if (corners[i] < limit) continue;
-        std::fprintf(stderr, "%s: %s %u corner %c is %s %u, expected below %u\n", file, face, i / 3,
-                     "ABC"[i % 3], kind, corners[i], limit);
-        std::exit(1);
+        char line[128];
+        std::snprintf(line, sizeof line, "%s %u corner %c is %s %u, expected below %u", face, i / 3,
+                      "ABC"[i % 3], kind, corners[i], limit);
+        return line;
     }
+    return "";
 }
 
 }  // namespace
@@ -114,7 +118,17 @@ Mesh::Mesh(const char* aseFile, const char* textureFile, Screen* scr, uint16_t v
 
     FILE* f = std::fopen(aseFile, "r");
     if (!f) std::exit(1);
+    const std::string refusal = readAse(f);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s: %s\n", aseFile, refusal.c_str());
+        std::exit(1);
+    }
 
+    transform();
+    std::fclose(f);
+}
+
+std::string Mesh::readAse(FILE* f) {
     // Records are taken in file order wherever they stand; the numbers written in
     // them are discarded. A record whose numbers do not parse still takes its
     // entry, as zeros, so that the counts below stay honest.
@@ -149,14 +163,12 @@ Mesh::Mesh(const char* aseFile, const char* textureFile, Screen* scr, uint16_t v
     // The arrays are sized by the caller's counts: a file that disagrees, or whose
     // faces point past its own tables, would leave holes or send the rasterizer
     // outside them.
-    if (vertexRecords != vertexCount) refuse(aseFile, "vertex records", vertexRecords, vertexCount);
-    if (faceRecords != faceCount) refuse(aseFile, "face records", faceRecords, faceCount);
+    if (vertexRecords != vertexCount) return countRefusal("vertex records", vertexRecords, vertexCount);
+    if (faceRecords != faceCount) return countRefusal("face records", faceRecords, faceCount);
     if (texVertexRecords != texVertexCount)
-        refuse(aseFile, "texture vertex records", texVertexRecords, texVertexCount);
-    if (texFaceRecords != faceCount) refuse(aseFile, "texture face records", texFaceRecords, faceCount);
-    checkCorners(aseFile, "face", faces, faceCount, "vertex", vertexCount);
-    checkCorners(aseFile, "texture face", texFaces, faceCount, "texture vertex", texVertexCount);
-
-    transform();
-    std::fclose(f);
+        return countRefusal("texture vertex records", texVertexRecords, texVertexCount);
+    if (texFaceRecords != faceCount) return countRefusal("texture face records", texFaceRecords, faceCount);
+    const std::string corner = cornerRefusal("face", faces, faceCount, "vertex", vertexCount);
+    if (!corner.empty()) return corner;
+    return cornerRefusal("texture face", texFaces, faceCount, "texture vertex", texVertexCount);
 }

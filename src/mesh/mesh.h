@@ -6,6 +6,8 @@
 #include "gfx/screen.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 struct Mesh {
     Image* texture;  // 256 x 256, owned
@@ -42,6 +44,11 @@ struct Mesh {
     // with status 1; a model that breaks the counts or its indices says why on stderr.
     Mesh(const char* aseFile, const char* textureFile, Screen* screen, uint16_t vertexCount,
          uint16_t faceCount, uint16_t texVertexCount, uint32_t textureSize = textureFileSize);
+
+    // Reads the records of an open ASE file into the arrays. Returns "" for a file
+    // that holds exactly the counts with every corner in range, otherwise the
+    // reason it is refused, as one line without the file's name.
+    std::string readAse(FILE* f);
 
     void transform();
     void plotVertices();
