@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# A slice of the long soak (make soak runs a million ticks): 50,000 ticks of random
+# play, about 40 minutes of game time, with the game's rules checked after every
+# tick. Under the sanitizer build any report lands on stderr, which must stay empty.
+set -u
+build=$(cd "${1:?build dir}" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"$build/snowtrek-soak" 50000 7 >"$tmp/out" 2>"$tmp/err"
+status=$?
+tail -n 1 "$tmp/out"
+if [ "$status" -ne 0 ] || [ -s "$tmp/err" ]; then
+    echo "FAIL: status $status"
+    cat "$tmp/err"
+    exit 1
+fi
