@@ -7,7 +7,9 @@
 #include "game/terrain.h"
 #include "gfx/tables.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 constexpr uint16_t layerKey = 0xF81F;   // transparent in layers 2 and 3 and the terrain
 constexpr uint16_t greyBand = 0xC618;   // behind the trees of layer 3
@@ -25,21 +27,30 @@ static const char* const creditLines[] = {
     "                                selvan", "                                   oki",
 };
 
-// One 320-pixel row of a 512-wide layer, starting at column `scroll`, wrapping at 512.
-static void copyLayerRow(uint16_t* out, const uint16_t* layerRow, uint16_t scroll) {
-    for (int j = 0; j < 320; j++) out[j] = layerRow[(scroll + j) & 511];
+constexpr int rowPixels = 320;
+
+// The 320 columns of a 512-wide layer row seen from `scroll`: at most two runs,
+// one either side of the seam where the layer wraps.
+static void unwrapLayerRow(uint16_t* out, const uint16_t* layerRow, uint16_t scroll) {
+    const int from = scroll & (horizonWidth - 1);
+    const int first = std::min(rowPixels, horizonWidth - from);
+    std::memcpy(out, layerRow + from, first * sizeof *out);
+    std::memcpy(out + first, layerRow, (rowPixels - first) * sizeof *out);
+}
+
+// Keyed pixels keep what is under them. A select over a whole row from a private
+// buffer, rather than a branch per pixel, lets the compiler do many at once.
+static void keyedRow(uint16_t* out, const uint16_t (&in)[rowPixels]) {
+    for (int j = 0; j < rowPixels; j++) out[j] = in[j] != layerKey ? in[j] : out[j];
 }
 
 static void copyLayerRowKeyed(uint16_t* out, const uint16_t* layerRow, uint16_t scroll) {
-    for (int j = 0; j < 320; j++) {
-        uint16_t p = layerRow[(scroll + j) & 511];
-        if (p != layerKey) out[j] = p;
-    }
+    uint16_t row[rowPixels];
+    unwrapLayerRow(row, layerRow, scroll);
+    keyedRow(out, row);
 }
 
-static void fillRow(uint16_t* out, uint16_t colour) {
-    for (int j = 0; j < 320; j++) out[j] = colour;
-}
+static void fillRow(uint16_t* out, uint16_t colour) { std::fill_n(out, rowPixels, colour); }
 
 // Each layer row first clears its own band row, then lands where the parallax
 // puts it; rows the parallax pushes off the screen are skipped.
@@ -51,7 +62,7 @@ void drawBackground() {
     const int top2 = 160 - parallaxY / 3;
     const int top3 = 200 - parallaxY / 2;
     for (int i = 0; i < horizonRows; i++)
-        copyLayerRow(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
+        unwrapLayerRow(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[i], 0);
         int row = top2 + i;
@@ -81,10 +92,9 @@ static void drawPresents() {
 // The strip's lower 50 rows make the snow at the bottom of the screen.
 void drawTerrain() {
     for (int i = 0; i < 50; i++) {
-        const uint16_t* in = terrainPixels + rowOffset320[70 + i];
-        uint16_t* out = screen->pixels + rowOffset320[190 + i];
-        for (int j = 0; j < 320; j++)
-            if (in[j] != layerKey) out[j] = in[j];
+        uint16_t row[rowPixels];
+        std::memcpy(row, terrainPixels + rowOffset320[70 + i], sizeof row);
+        keyedRow(screen->pixels + rowOffset320[190 + i], row);
     }
 }
 
