@@ -3,6 +3,7 @@
 #include "gfx/tables.h"
 
 #include <algorithm>
+#include <cstring>
 
 Sprite::Sprite(Image* img, uint16_t frames)
     : screen(img->screen),
@@ -22,6 +23,26 @@ void Sprite::nextFrame() {
 static constexpr int spriteWeight(int a) { return 256 * a / 63; }
 static constexpr int screenWeight(int a) { return 256 * (64 - a) / 63; }
 
+// The opacity a is the mask's green, bits 5..10. It is above 55 exactly when its
+// top three bits (mask bits 8..10) are all set, and at most 1 exactly when its top
+// five (mask bits 6..10) are all clear: both tests work on four masks at once.
+constexpr uint16_t solidBits = 0x0700, clearBits = 0x07C0;
+constexpr uint64_t fourTimes(uint16_t bits) { return bits * 0x0001000100010001ull; }
+
+static inline void drawPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
+    if ((mask & solidBits) == solidBits) {
+        out = colour;
+    } else if (mask & clearBits) {
+        const int a = (mask >> 5) & 0x3F;
+        const unsigned ws = spriteWeight(a), wd = screenWeight(a);
+        const unsigned s = colour, d = out;
+        const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
+        const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
+        const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
+        out = uint16_t(r << 11 | g << 5 | b);
+    }
+}
+
 void Sprite::draw(int16_t x, int16_t y) {
     const int W = image->width;
     const uint16_t* P = image->pixels;
@@ -38,18 +59,19 @@ void Sprite::draw(int16_t x, int16_t y) {
         const uint16_t* colour = P + W * i + s0;
         const uint16_t* mask = P + W * (i + colourHeight) + s0;
         uint16_t* row = screen->pixels + rowOffset320[y + i];
-        for (int j = j0; j < j1; j++) {
-            const int a = (mask[j] >> 5) & 0x3F;
-            if (a > 55) {
-                row[x + j] = colour[j];
-            } else if (a > 1) {
-                const unsigned ws = spriteWeight(a), wd = screenWeight(a);
-                const unsigned s = colour[j], d = row[x + j];
-                const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
-                const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
-                const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
-                row[x + j] = uint16_t(r << 11 | g << 5 | b);
+        // Figures are mostly wide clear margins and solid middles: settle those
+        // four pixels at a time and blend only along the soft edges.
+        int j = j0;
+        for (; j + 4 <= j1; j += 4) {
+            uint64_t four;
+            std::memcpy(&four, mask + j, sizeof four);
+            if ((four & fourTimes(clearBits)) == 0) continue;
+            if ((four & fourTimes(solidBits)) == fourTimes(solidBits)) {
+                std::memcpy(row + x + j, colour + j, sizeof four);
+                continue;
             }
+            for (int k = j; k < j + 4; k++) drawPixel(row[x + k], colour[k], mask[k]);
         }
+        for (; j < j1; j++) drawPixel(row[x + j], colour[j], mask[j]);
     }
 }
