@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak clean
 
 deps:
 	@bash scripts/deps.sh
@@ -24,6 +24,28 @@ run: configure
 
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# tests/lsan.supp names what lives to the end on purpose.
+LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+test-sanitize:
+	@$(LSAN) $(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS=-DSNOWTREK_SANITIZE=ON
+
+# The model loader under libFuzzer (clang, sanitizers on) for FUZZ_SECONDS; new
+# inputs go to fuzz-out/ase, a crashing one to fuzz-out/.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CXX=clang++ cmake -S . -B build-fuzz -DSNOWTREK_SANITIZE=ON -DSNOWTREK_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz --target snowtrek-ase-fuzz -j $(JOBS)
+	@mkdir -p fuzz-out/ase
+	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./build-fuzz/snowtrek-ase-fuzz -max_total_time=$(FUZZ_SECONDS) \
+		-print_final_stats=1 -dict=tests/fuzz/ase.dict -artifact_prefix=fuzz-out/ fuzz-out/ase tests/fuzz/ase-corpus
+
+# A million ticks of random play under the sanitizers (about 14 hours of game time).
+SOAK_TICKS ?= 1000000
+soak:
+	@$(MAKE) --no-print-directory build BUILD=build-sanitize CMAKE_FLAGS=-DSNOWTREK_SANITIZE=ON
+	$(LSAN) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./build-sanitize/snowtrek-soak $(SOAK_TICKS) 1
 
 # The benchmarks of the build type `make build` makes (RelWithDebInfo unless
 # CMAKE_FLAGS says otherwise), each beside its peer, medians of BENCH_REPETITIONS;

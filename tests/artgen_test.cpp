@@ -53,9 +53,11 @@ Screen* screen() {
     return s;
 }
 
+// Kept reachable to the end, as the game keeps its pictures.
 Image* load(const char* file) {
+    static std::vector<Image*>& kept = *new std::vector<Image*>;
     for (const Expected& e : pictures)
-        if (std::string(e.file) == file) return new Image(file, screen(), e.size);
+        if (std::string(e.file) == file) return kept.emplace_back(new Image(file, screen(), e.size));
     return nullptr;
 }
 

@@ -21,7 +21,9 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
-"$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
+# In a sanitizer build, leaks are not checked here: the X11 driver's libraries are
+# unloaded by SDL before the check runs, so what they keep cannot be told apart.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK$' | head -n 1)
 [ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK"; exit 1; }

@@ -121,6 +121,7 @@ struct PresentPainter {
         mesh = new Mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70, 0);
         mesh->depth = -50;  // as in the game
     }
+    ~PresentPainter() { delete mesh; }
     void draw(Board& b, int x, int y, int pitch, int yaw) {
         std::memcpy(screen->pixels, b.px.data(), sizeof(uint16_t) * 320 * 240);
         mesh->centerX = int16_t(x), mesh->centerY = int16_t(y);
