@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 constexpr uint16_t layerKey = 0xF81F;   // transparent in layers 2 and 3 and the terrain
 constexpr uint16_t greyBand = 0xC618;   // behind the trees of layer 3
@@ -29,25 +28,41 @@ static const char* const creditLines[] = {
 
 constexpr int rowPixels = 320;
 
-// The 320 columns of a 512-wide layer row seen from `scroll`: at most two runs,
-// one either side of the seam where the layer wraps.
-static void unwrapLayerRow(uint16_t* out, const uint16_t* layerRow, uint16_t scroll) {
+// Runs of pixels go eight at a time through small buffers: with every load made
+// before any store, the compiler is free to move the eight as one vector, and a
+// select in place of a branch per pixel lets it do the same for keyed runs.
+static void copyRun(uint16_t* out, const uint16_t* in, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        uint16_t block[8];
+        for (int k = 0; k < 8; k++) block[k] = in[j + k];
+        for (int k = 0; k < 8; k++) out[j + k] = block[k];
+    }
+    for (; j < n; j++) out[j] = in[j];
+}
+
+// Keyed pixels keep what is under them.
+static void keyedRun(uint16_t* out, const uint16_t* in, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        uint16_t over[8], under[8];
+        for (int k = 0; k < 8; k++) over[k] = in[j + k];
+        for (int k = 0; k < 8; k++) under[k] = out[j + k];
+        for (int k = 0; k < 8; k++) under[k] = over[k] != layerKey ? over[k] : under[k];
+        for (int k = 0; k < 8; k++) out[j + k] = under[k];
+    }
+    for (; j < n; j++)
+        if (in[j] != layerKey) out[j] = in[j];
+}
+
+// The 320 columns of a 512-wide layer row seen from `scroll` are at most two
+// runs, one either side of the seam where the layer wraps.
+template <void run(uint16_t*, const uint16_t*, int)>
+static void layerRow(uint16_t* out, const uint16_t* row, uint16_t scroll) {
     const int from = scroll & (horizonWidth - 1);
     const int first = std::min(rowPixels, horizonWidth - from);
-    std::memcpy(out, layerRow + from, first * sizeof *out);
-    std::memcpy(out + first, layerRow, (rowPixels - first) * sizeof *out);
-}
-
-// Keyed pixels keep what is under them. A select over a whole row from a private
-// buffer, rather than a branch per pixel, lets the compiler do many at once.
-static void keyedRow(uint16_t* out, const uint16_t (&in)[rowPixels]) {
-    for (int j = 0; j < rowPixels; j++) out[j] = in[j] != layerKey ? in[j] : out[j];
-}
-
-static void copyLayerRowKeyed(uint16_t* out, const uint16_t* layerRow, uint16_t scroll) {
-    uint16_t row[rowPixels];
-    unwrapLayerRow(row, layerRow, scroll);
-    keyedRow(out, row);
+    run(out, row + from, first);
+    run(out + first, row, rowPixels - first);
 }
 
 static void fillRow(uint16_t* out, uint16_t colour) { std::fill_n(out, rowPixels, colour); }
@@ -62,18 +77,18 @@ void drawBackground() {
     const int top2 = 160 - parallaxY / 3;
     const int top3 = 200 - parallaxY / 2;
     for (int i = 0; i < horizonRows; i++)
-        unwrapLayerRow(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
+        layerRow<copyRun>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[i], 0);
         int row = top2 + i;
         if (row >= 0 && row < screenRows)
-            copyLayerRowKeyed(px + rowOffset320[row], layer2 + rowOffset512[i], horizonScroll2);
+            layerRow<keyedRun>(px + rowOffset320[row], layer2 + rowOffset512[i], horizonScroll2);
     }
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[160 + i], greyBand);
         int row = top3 + i;
         if (row >= 0 && row < screenRows)
-            copyLayerRowKeyed(px + rowOffset320[row], layer3 + rowOffset512[i], horizonScroll3);
+            layerRow<keyedRun>(px + rowOffset320[row], layer3 + rowOffset512[i], horizonScroll3);
     }
 }
 
@@ -91,11 +106,8 @@ static void drawPresents() {
 
 // The strip's lower 50 rows make the snow at the bottom of the screen.
 void drawTerrain() {
-    for (int i = 0; i < 50; i++) {
-        uint16_t row[rowPixels];
-        std::memcpy(row, terrainPixels + rowOffset320[70 + i], sizeof row);
-        keyedRow(screen->pixels + rowOffset320[190 + i], row);
-    }
+    for (int i = 0; i < 50; i++)
+        keyedRun(screen->pixels + rowOffset320[190 + i], terrainPixels + rowOffset320[70 + i], rowPixels);
 }
 
 // A bob of +-5 rows from the sine table; angles wrap as unsigned 32-bit values.
