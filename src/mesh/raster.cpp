@@ -68,13 +68,20 @@ void Mesh::drawTextured() {
     for (uint32_t n = 0; n < faceCount; n++) {
         Corner k[3];
         for (int c = 0; c < 3; c++) {
-            const uint16_t i = faces[3 * n + c], t = texFaces[3 * n + c];
-            k[c] = {projX[i], projY[i], texVertices[3 * t], texVertices[3 * t + 1]};
+            const uint16_t i = faces[3 * n + c];
+            k[c].x = projX[i];
+            k[c].y = projY[i];
         }
         Corner &a = k[0], &b = k[1], &c = k[2];
-        // Only faces running clockwise on screen (rows grow downwards) face us.
+        // Only faces running clockwise on screen (rows grow downwards) face us;
+        // the texture is looked up only for those, about half of the model.
         const int64_t cross = int64_t(b.x - a.x) * (c.y - a.y) - int64_t(b.y - a.y) * (c.x - a.x);
         if (cross <= 0) continue;
+        for (int c = 0; c < 3; c++) {
+            const uint16_t t = texFaces[3 * n + c];
+            k[c].u = texVertices[3 * t];
+            k[c].v = texVertices[3 * t + 1];
+        }
 
         sortByRow(a, b, c);  // now a is the top, b the middle, c the bottom corner
         const Step topMid = edgeStep(a, b), topBot = edgeStep(a, c), midBot = edgeStep(b, c);
