@@ -45,7 +45,10 @@ measure sdl-peer "$build/snowtrek-sdl-peer"
 awk -v g="$(cat "$out/game.rss")" -v p="$(cat "$out/sdl-peer.rss")" \
     'BEGIN { printf "resident: game / bare SDL = %.3f (target <= 1.10)\n", g / p }'
 
-"$build/snowtrek-startup" "$build/bench/libsnowtrek-first-frame.so" "$build/snowtrek" 9
+# Start-up: the game's first composed frame is its second update (the loading
+# screen is the first); the bare SDL program's first update is its first frame.
+"$build/snowtrek-startup" "$build/bench/libsnowtrek-first-frame.so" "$build/snowtrek" 9 2
+"$build/snowtrek-startup" "$build/bench/libsnowtrek-first-frame.so" "$build/snowtrek-sdl-peer" 9 1
 
 if command -v valgrind >/dev/null; then
     massif=${MASSIF_OUT:-/tmp/snowtrek-massif.out}

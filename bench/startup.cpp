@@ -1,6 +1,7 @@
-// snowtrek-startup SHIM GAME [RUNS]: starts GAME RUNS times (default 9) with SHIM
-// preloaded and prints the median, least and greatest milliseconds from the exec
-// to the first composed frame on the screen. Run from the directory with data/.
+// snowtrek-startup SHIM PROGRAM [RUNS [UPDATES]]: starts PROGRAM RUNS times (default
+// 9) with SHIM preloaded and prints the median, least and greatest milliseconds
+// from the exec to its SDL_UpdateRect number UPDATES (default 2: the game's first
+// composed frame; 1 for the bare SDL peer's first). Run from the directory with data/.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-static double oneStart(const char* shim, const char* game) {
+static double oneStart(const char* shim, const char* game, const char* updates) {
     int link[2];
     if (pipe(link) != 0) return -1;
     const pid_t child = fork();
@@ -19,6 +20,7 @@ static double oneStart(const char* shim, const char* game) {
         close(link[0]);
         if (!std::freopen("/dev/null", "w", stdout)) _exit(127);  // the loader's file sizes
         setenv("LD_PRELOAD", shim, 1);
+        setenv("SNOWTREK_UPDATE_COUNT", updates, 1);
         setenv("SNOWTREK_FIRST_FRAME_FD", std::to_string(link[1]).c_str(), 1);
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -37,21 +39,22 @@ static double oneStart(const char* shim, const char* game) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SHIM GAME [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SHIM PROGRAM [RUNS [UPDATES]]\n", argv[0]);
         return 2;
     }
     const int runs = argc > 3 ? std::atoi(argv[3]) : 9;
+    const char* updates = argc > 4 ? argv[4] : "2";
     std::vector<double> ms;
     for (int k = 0; k < runs; k++) {
-        const double t = oneStart(argv[1], argv[2]);
+        const double t = oneStart(argv[1], argv[2], updates);
         if (t < 0) {
-            std::fprintf(stderr, "%s: no composed frame\n", argv[2]);
+            std::fprintf(stderr, "%s: ended before that update\n", argv[2]);
             return 1;
         }
         ms.push_back(t);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("start-up to first composed frame: median %.1f ms (least %.1f, greatest %.1f, %d runs)\n",
+    std::printf("%s: exec to update %s: median %.1f ms (least %.1f, greatest %.1f, %d runs)\n", argv[2], updates,
                 ms[ms.size() / 2], ms.front(), ms.back(), runs);
     return 0;
 }
