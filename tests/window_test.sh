@@ -38,35 +38,39 @@ text_misses() {
         composite "$tmp/text-t.png" "$tmp/$name.png" "$tmp/merged.png" &&
         compare -fuzz 3% -metric AE "$tmp/$name.png" "$tmp/merged.png" null: 2>&1
 }
+# Takes screenshots until the text shows, for up to five seconds: a loaded
+# machine may take a while to get there.
 expect_text() {
     local name=$1; shift
     local n
-    n=$(text_misses "$name" "$@")
-    [ "$n" = 0 ] || fail "$name: the text differs in $n pixels"
+    for _ in $(seq 1 20); do
+        shot "$name"
+        n=$(text_misses "$name" "$@")
+        [ "$n" = 0 ] && return 0
+        sleep 0.25
+    done
+    fail "$name: the text differs in $n pixels"
 }
+# The game reads the key states once a pass: hold a key long enough to be seen.
+press() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
 # Left edge of the skier's blue coat in the lower part of the screen.
 skier_x() {
     convert "$tmp/$1.png" -crop 320x100+0+140 +repage -fill '#FF00FF' -opaque '#2975EE' \
         -fill black +opaque '#FF00FF' -trim -format '%X' info: | tr -d '+'
 }
 
-sleep 1.5
-shot story
 expect_text story 25 100 "Santa is on his way to distribute the" 25 110 "presents but has fallen asleep during" \
     25 120 "the journey to the city. You must get" 25 130 "your skis, catch Santa and try to save" \
     25 140 "the precious falling presents." 25 160 "Only YOU can save Christmas!" 100 185 "press B to start"
 
+sleep 0.5  # B is ignored for the first five ticks
 xdotool windowfocus --sync "$wid"
-xdotool key Return
-sleep 1
-shot credits
+press Return
 expect_text credits 25 100 "design ...................... quillmor" 25 110 "programming ................. brisklet" \
     25 140 "music ......................... morvin" 25 170 "                                   oki" \
     100 185 "press B to start"
 
-xdotool key Return
-sleep 1
-shot play
+press Return
 status=(10 10 "score 000000   misses .....")
 expect_text play "${status[@]}"
 
@@ -91,7 +95,7 @@ for _ in $(seq 1 30); do
 done
 [ -n "$changed" ] || fail "the status line never changed"
 
-xdotool key Escape
+press Escape
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then
     fail "Escape did not quit"
