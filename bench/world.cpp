@@ -6,7 +6,6 @@
 #include "game/presents.h"
 #include "game/state.h"
 #include "game/terrain.h"
-#include "gfx/tables.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -32,15 +31,11 @@ void startWorld() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // data/ is read relative to the working directory.
     if (chdir(SNOWTREK_SOURCE_DIR) != 0) std::perror(SNOWTREK_SOURCE_DIR);
-    FakePlatform::install();
-    buildTables();
-    screen = new Screen(320, 240, 16);
     // The loader names every checked file on stdout: keep it out of the results.
     std::fflush(stdout);
     const int saved = dup(1);
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    createObjects();
-    prepareObjects();
+    startHeadlessGame();
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);

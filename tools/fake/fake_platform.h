@@ -1,8 +1,11 @@
-// A controllable stand-in for SDL and libmikmod, for the tests and the replay
-// tool: a clock the caller sets, key and pad states it holds, an event queue it
-// fills, and counters for the music.
+// A controllable stand-in for SDL and libmikmod, for the tests, the replay and
+// soak tools and the benchmarks: a clock the caller sets, key and pad states it
+// holds, an event queue it fills, and counters for the music.
 #pragma once
+#include "game/loop.h"
+#include "game/objects.h"
 #include "game/platform.h"
+#include "gfx/tables.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -86,3 +89,13 @@ inline void setInput(int input, bool held) {
 
 // A joystick handle the fake reports buttons for; never dereferenced.
 inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
+
+// The game's own start-up without the sound device, for the tools that run it
+// headless: the music calls go to the fake, which only records them.
+inline void startHeadlessGame() {
+    FakePlatform::install();
+    buildTables();
+    screen = new Screen(320, 240, 16);
+    createObjects();
+    prepareObjects();
+}

@@ -21,7 +21,6 @@
 #include "game/objects.h"
 #include "game/presents.h"
 #include "game/state.h"
-#include "gfx/tables.h"
 #include "pngwrite.h"
 
 #include <algorithm>
@@ -90,13 +89,7 @@ int main(int argc, char** argv) {
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.slot < b.slot; });
     const std::string outDir = argv[2];
 
-    // The game's own start-up, without the sound device: the music calls go to
-    // the fake, which only records them.
-    FakePlatform::install();
-    buildTables();
-    screen = new Screen(320, 240, 16);
-    createObjects();
-    prepareObjects();
+    startHeadlessGame();
     platform.musicSetPosition(titleSongPosition);
     joystick = fakeJoystick();  // the pad's buttons come from the script
 

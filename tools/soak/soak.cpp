@@ -18,7 +18,6 @@
 #include "game/state.h"
 #include "game/terrain.h"
 #include "game/tick.h"
-#include "gfx/tables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,11 +105,7 @@ int main(int argc, char** argv) {
     const uint32_t ticks = uint32_t(std::strtoul(argv[1], nullptr, 10));
     rngState = argc == 3 ? std::strtoull(argv[2], nullptr, 10) * 2654435761u + 1 : 1;
 
-    FakePlatform::install();
-    buildTables();
-    screen = new Screen(320, 240, 16);
-    createObjects();
-    prepareObjects();
+    startHeadlessGame();
     joystick = fakeJoystick();
     frameHook = composeSometimes;
 
