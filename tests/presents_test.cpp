@@ -1,4 +1,5 @@
 #include "game/presents.h"
+#include "game/random.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,10 @@ static Present presentAt(int16_t px, int16_t py, int32_t vx = 0) {
 }
 
 TEST(Present, ConstructionTakesFiveRandsInFieldOrder) {
-    std::srand(1234);
+    gameRandom.seed(1234);
     int r[6];
-    for (int& v : r) v = std::rand();
-    std::srand(1234);
+    for (int& v : r) v = gameRandom.next();
+    gameRandom.seed(1234);
     const Present p(180, 30);
     EXPECT_EQ(p.x, 180 * 256);
     EXPECT_EQ(p.y, 30 * 256);
@@ -26,7 +27,7 @@ TEST(Present, ConstructionTakesFiveRandsInFieldOrder) {
     EXPECT_EQ(p.pitchSpin, r[3] % 8 + 5);
     EXPECT_EQ(p.vx, r[4] % 500 - 250);
     EXPECT_FALSE(p.done);
-    EXPECT_EQ(std::rand(), r[5]);  // exactly five taken
+    EXPECT_EQ(gameRandom.next(), r[5]);  // exactly five taken
 }
 
 TEST(Present, NegativeStartPositionKeepsItsSign) {

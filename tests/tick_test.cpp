@@ -4,6 +4,7 @@
 #include "game/frame.h"
 #include "game/objects.h"
 #include "game/presents.h"
+#include "game/random.h"
 #include "game/state.h"
 #include "game/terrain.h"
 #include "game/tick.h"
@@ -31,7 +32,7 @@ struct Tick : ::testing::Test {
         framesShown = 0;
         frameHook = [] { framesShown++; };
         PresentList.clear();
-        std::srand(1);
+        gameRandom.seed(1);
 
         // Level ground at row 100 everywhere and an all-sky picture: the skier
         // stands at y 170 and nothing lands unless a test paints it.
@@ -263,9 +264,9 @@ TEST_F(Tick, SpeechEvery120Ticks) {
     tickCount = 118;
     runTick();
     EXPECT_EQ(messageTimer, 19);
-    std::srand(7);
-    const int expected = std::rand() % 4;
-    std::srand(7);
+    gameRandom.seed(7);
+    const int expected = gameRandom.next() % 4;
+    gameRandom.seed(7);
     runTick();
     EXPECT_EQ(messageTimer, 30);
     EXPECT_EQ(messageIndex, expected);
@@ -315,9 +316,9 @@ TEST_F(Tick, ReleaseIntervalsShrinkByThreeDownTo15) {
 TEST_F(Tick, ReleasedPresentStartsUnderTheSleighAndMovesThisTick) {
     play();
     spawnCountdown = 1;
-    std::srand(3);
+    gameRandom.seed(3);
     const Present fresh(180, 30);
-    std::srand(3);
+    gameRandom.seed(3);
     runTick();
     ASSERT_EQ(PresentList.size(), 1u);
     EXPECT_EQ(PresentList[0].y, 31 * 256);

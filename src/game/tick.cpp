@@ -4,11 +4,11 @@
 #include "game/objects.h"
 #include "game/platform.h"
 #include "game/presents.h"
+#include "game/random.h"
 #include "game/state.h"
 #include "game/terrain.h"
 #include "gfx/tables.h"
 
-#include <cstdlib>
 
 void (*frameHook)() = composeFrame;
 
@@ -170,7 +170,7 @@ void runTick() {
 
     if (tickCount % 120 == 0) {
         messageTimer = 30;
-        messageIndex = uint16_t(std::rand() % 4);
+        messageIndex = uint16_t(gameRandom.next() % 4);
     }
 
     // Behind the story and credits, and after the game is lost, the world lives
