@@ -9,6 +9,8 @@
 #include "game/state.h"
 #include "game/terrain.h"
 
+#include <SDL.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -7,6 +7,8 @@
 #include "game/state.h"
 #include "game/terrain.h"
 
+#include <SDL.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
 

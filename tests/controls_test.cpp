@@ -121,14 +121,14 @@ TEST_F(Controls, BIsIgnoredWhileTheStartupDelayRuns) {
 
 TEST_F(Controls, ReturnHeldRearmsAndStepsOnlyAfterRelease) {
     buttonDelay = 0;
-    FakePlatform::keys[SDLK_RETURN] = 1;
+    FakePlatform::keys[keyReturn] = 1;
     for (int t = 0; t < 35; t++) {
         pass();
         EXPECT_EQ(screenState, 2);
         EXPECT_GT(buttonDelay, 0) << "re-armed at once whenever the delay ran out";
         ticks(1);
     }
-    FakePlatform::keys[SDLK_RETURN] = 0;
+    FakePlatform::keys[keyReturn] = 0;
     while (buttonDelay) {
         pass();
         EXPECT_EQ(screenState, 2) << "waits for the delay";
@@ -144,7 +144,7 @@ TEST_F(Controls, BDuringPlayDoesNothing) {
     score = 300;
     misses = 2;
     hold(padB);
-    FakePlatform::keys[SDLK_RETURN] = 1;
+    FakePlatform::keys[keyReturn] = 1;
     pass();
     EXPECT_EQ(screenState, 0);
     EXPECT_FALSE(advanceArmed);
@@ -227,10 +227,10 @@ TEST_F(Controls, DesktopKeysDriveThePadButtons) {
         int key;
         int button;
     } cases[] = {
-        {SDLK_LEFT, padLeft},       {SDLK_RIGHT, padRight},   {SDLK_UP, padUp},
-        {SDLK_DOWN, padDown},       {SDLK_SPACE, padB},       {SDLK_b, padB},
-        {SDLK_ESCAPE, padStart},    {SDLK_PLUS, padVolUp},    {SDLK_EQUALS, padVolUp},
-        {SDLK_KP_PLUS, padVolUp},   {SDLK_MINUS, padVolDown}, {SDLK_KP_MINUS, padVolDown},
+        {keyLeft, padLeft},       {keyRight, padRight},   {keyUp, padUp},
+        {keyDown, padDown},       {keySpace, padB},       {keyB, padB},
+        {keyEscape, padStart},    {keyPlus, padVolUp},    {keyEquals, padVolUp},
+        {keyKpPlus, padVolUp},   {keyMinus, padVolDown}, {keyKpMinus, padVolDown},
     };
     ASSERT_TRUE(padOpen());
     for (const Case& c : cases) {
@@ -244,12 +244,12 @@ TEST_F(Controls, DesktopKeysDriveThePadButtons) {
 TEST_F(Controls, DesktopKeysPlayTheGameWithoutAJoystick) {
     joystick = nullptr;
     buttonDelay = 0;
-    FakePlatform::keys[SDLK_LEFT] = 1;
-    FakePlatform::keys[SDLK_SPACE] = 1;
+    FakePlatform::keys[keyLeft] = 1;
+    FakePlatform::keys[keySpace] = 1;
     pass();
     EXPECT_EQ(steer, -1);
     EXPECT_TRUE(advanceArmed);
-    FakePlatform::keys[SDLK_ESCAPE] = 1;
+    FakePlatform::keys[keyEscape] = 1;
     pass();
     EXPECT_TRUE(quitRequested);
 }
@@ -261,7 +261,7 @@ TEST_F(Controls, WithoutDesktopKeysOrJoystickThePadStepDoesNothing) {
     updates = 0;
     platform.joystickUpdate = [] { updates++; };
     buttonDelay = 0;
-    for (int key : {SDLK_LEFT, SDLK_SPACE, SDLK_ESCAPE, SDLK_MINUS}) FakePlatform::keys[key] = 1;
+    for (int key : {keyLeft, keySpace, keyEscape, keyMinus}) FakePlatform::keys[key] = 1;
     for (int b = 0; b < padButtonCount; b++) hold(b);
     EXPECT_FALSE(padOpen());
     pass();
@@ -274,7 +274,7 @@ TEST_F(Controls, WithoutDesktopKeysOrJoystickThePadStepDoesNothing) {
 
 TEST_F(Controls, WithoutDesktopKeysOnlyTheJoystickCounts) {
     desktopKeys = false;
-    FakePlatform::keys[SDLK_RIGHT] = 1;
+    FakePlatform::keys[keyRight] = 1;
     pass();
     EXPECT_EQ(steer, 0);
     hold(padRight);
@@ -286,7 +286,7 @@ TEST_F(Controls, ReturnStillActsAsBWithDesktopKeysOff) {
     desktopKeys = false;
     joystick = nullptr;
     buttonDelay = 0;
-    FakePlatform::keys[SDLK_RETURN] = 1;
+    FakePlatform::keys[keyReturn] = 1;
     keyboardStep();
     EXPECT_TRUE(advanceArmed);
 }

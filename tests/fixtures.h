@@ -7,6 +7,8 @@
 #include "gfx/tables.h"
 #include "pngwrite.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

@@ -28,16 +28,16 @@ TEST_F(Pass, EventStepTable) {
     struct Case {
         const char* what;
         int sym;
-        uint8_t type;
+        InputEvent::Type type;
         bool quits;
         bool pauses;
     } cases[] = {
-        {"Backspace released", SDLK_BACKSPACE, SDL_KEYUP, true, false},
-        {"Backspace pressed", SDLK_BACKSPACE, SDL_KEYDOWN, false, false},
-        {"P pressed", SDLK_p, SDL_KEYDOWN, false, true},
-        {"P released", SDLK_p, SDL_KEYUP, false, false},
-        {"Escape released", SDLK_ESCAPE, SDL_KEYUP, false, false},
-        {"Return pressed", SDLK_RETURN, SDL_KEYDOWN, false, false},
+        {"Backspace released", keyBackspace, InputEvent::keyUp, true, false},
+        {"Backspace pressed", keyBackspace, InputEvent::keyDown, false, false},
+        {"P pressed", keyP, InputEvent::keyDown, false, true},
+        {"P released", keyP, InputEvent::keyUp, false, false},
+        {"Escape released", keyEscape, InputEvent::keyUp, false, false},
+        {"Return pressed", keyReturn, InputEvent::keyDown, false, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -56,10 +56,10 @@ TEST_F(Pass, QuitEventQuits) {
 }
 
 TEST_F(Pass, EachPressOfPFlipsThePause) {
-    for (int i = 0; i < 3; i++) FakePlatform::key(SDLK_p, SDL_KEYDOWN);
+    for (int i = 0; i < 3; i++) FakePlatform::key(keyP, InputEvent::keyDown);
     runPass();
     EXPECT_TRUE(paused);
-    FakePlatform::key(SDLK_p, SDL_KEYDOWN);
+    FakePlatform::key(keyP, InputEvent::keyDown);
     runPass();
     EXPECT_FALSE(paused);
 }
@@ -68,8 +68,8 @@ TEST_F(Pass, AQuittingPassFinishesItsPadStepAndDrainsTheQueue) {
     FakePlatform::buttons[padStart] = true;
     FakePlatform::buttons[padVolDown] = true;
     FakePlatform::quitEvent();
-    FakePlatform::key(SDLK_p, SDL_KEYDOWN);
-    FakePlatform::key(SDLK_BACKSPACE, SDL_KEYUP);
+    FakePlatform::key(keyP, InputEvent::keyDown);
+    FakePlatform::key(keyBackspace, InputEvent::keyUp);
     runPass();
     EXPECT_TRUE(quitRequested);
     EXPECT_EQ(FakePlatform::musicStops, 1) << "VOL- after START in the same pad step";

@@ -13,10 +13,10 @@ struct KeyBinding {
     int button;
 };
 static constexpr KeyBinding desktopBindings[] = {
-    {SDLK_LEFT, padLeft},     {SDLK_RIGHT, padRight},   {SDLK_UP, padUp},
-    {SDLK_DOWN, padDown},     {SDLK_SPACE, padB},       {SDLK_b, padB},
-    {SDLK_ESCAPE, padStart},  {SDLK_PLUS, padVolUp},    {SDLK_EQUALS, padVolUp},
-    {SDLK_KP_PLUS, padVolUp}, {SDLK_MINUS, padVolDown}, {SDLK_KP_MINUS, padVolDown},
+    {keyLeft, padLeft},     {keyRight, padRight},   {keyUp, padUp},
+    {keyDown, padDown},     {keySpace, padB},       {keyB, padB},
+    {keyEscape, padStart},  {keyPlus, padVolUp},    {keyEquals, padVolUp},
+    {keyKpPlus, padVolUp},  {keyMinus, padVolDown}, {keyKpMinus, padVolDown},
 };
 
 bool padOpen() { return joystick != nullptr || desktopKeys; }
@@ -61,7 +61,7 @@ void keyboardStep() {
     // Entries 2 and 6 are the pad's LEFT and RIGHT numbers; no key produces them.
     if (keys[2]) steer = -1;
     if (keys[6]) steer = 1;
-    if (keys[SDLK_RETURN])
+    if (keys[keyReturn])
         bHeld();
     else
         bReleased();

@@ -17,23 +17,23 @@ void startUp() {
     createObjects();
     musicSetup();
     // The controls refresh the pad themselves; its changes are not queued.
-    SDL_JoystickEventState(SDL_IGNORE);
+    backendIgnoreJoystickEvents();
     prepareObjects();
     musicStart();
-    joystick = SDL_JoystickOpen(0);
+    joystick = backendJoystickOpen(0);
     quitRequested = false;
 }
 
-void handleEvent(const SDL_Event& event) {
+void handleEvent(const InputEvent& event) {
     switch (event.type) {
-    case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_BACKSPACE) quitRequested = true;
+    case InputEvent::keyUp:
+        if (event.key == keyBackspace) quitRequested = true;
         break;
-    case SDL_QUIT:
+    case InputEvent::quit:
         quitRequested = true;
         break;
-    case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_p) paused = !paused;
+    case InputEvent::keyDown:
+        if (event.key == keyP) paused = !paused;
         break;
     default:
         break;
@@ -46,11 +46,11 @@ void runPass() {
     platform.pumpEvents();
     keyboardStep();
     padStep();
-    SDL_Event event;
+    InputEvent event;
     while (platform.pollEvent(&event)) handleEvent(event);
 }
 
 void shutDown() {
-    if (joystick) SDL_JoystickClose(joystick);
+    if (joystick) backendJoystickClose(joystick);
     musicShutdown();
 }

@@ -7,5 +7,5 @@ extern bool quitRequested;  // the loop ends after the pass that sets it
 
 void startUp();
 void runPass();
-void handleEvent(const SDL_Event& event);
+void handleEvent(const InputEvent& event);
 void shutDown();

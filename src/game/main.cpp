@@ -3,7 +3,8 @@
 
 int main(int, char**) {
     startUp();
-    while (!quitRequested) runPass();
-    shutDown();
+    // The backend decides who drives the passes: a plain loop on the desktop
+    // and the handheld, the browser's frames in a web page.
+    runMainLoop(runPass, [] { return quitRequested; }, shutDown);
     return 0;
 }

@@ -1,18 +1,19 @@
-// The few SDL and libmikmod calls through which the game meets the clock, the
-// keys, the pad and the music. The game fills these with the real libraries;
-// tests swap in their own to drive the logic without a person.
+// The calls through which the game meets the clock, the keys, the pad and the
+// music. The game fills these with the backend and libmikmod; tests and tools
+// swap in their own to drive the logic without a person.
 #pragma once
-#include <SDL.h>
+#include "backend/backend.h"
+
 #include <cstdint>
 
 struct Platform {
     uint32_t (*getTicks)();
     void (*delay)(uint32_t ms);
     void (*pumpEvents)();
-    int (*pollEvent)(SDL_Event* event);
-    const uint8_t* (*keyState)();
+    bool (*pollEvent)(InputEvent* event);
+    const uint8_t* (*keyState)();  // indexed by Key
     void (*joystickUpdate)();
-    int (*joystickButton)(SDL_Joystick* stick, int button);
+    int (*joystickButton)(SDL_Joystick* stick, int button);  // the handheld's numbering
     void (*musicUpdate)();
     bool (*musicActive)();
     void (*musicStart)();
@@ -20,5 +21,5 @@ struct Platform {
     void (*musicSetPosition)(int position);
 };
 
-extern Platform platform;        // what the game calls
-extern const Platform realPlatform;  // SDL and libmikmod themselves
+extern Platform platform;            // what the game calls
+extern const Platform realPlatform;  // the backend and libmikmod themselves

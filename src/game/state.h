@@ -2,9 +2,11 @@
 // each other. Widths are part of the behaviour: 16-bit values wrap, and a few are
 // stored unsigned and tested signed.
 #pragma once
-#include <SDL.h>
-#include <mikmod.h>
+#include "backend/backend.h"
+
 #include <cstdint>
+
+struct MODULE;  // libmikmod's module record
 
 // Screen flow and controls
 extern int32_t screenState;  // 2 story, 1 credits, 0 play

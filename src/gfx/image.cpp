@@ -2,7 +2,6 @@
 
 #include "gfx/tables.h"
 
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,27 +17,13 @@ Image::Image(const char* fileName, Screen* scr, uint32_t expectedSize) : screen(
         if (size != long(expectedSize)) std::exit(1);
         std::fclose(f);
     }
-    SDL_Surface* loaded = IMG_Load(fileName);
-    if (!loaded) std::exit(1);
-    SDL_Surface* converted = SDL_ConvertSurface(loaded, screen->format, 0);
-    if (!converted) std::exit(1);
-
-    width = uint16_t(converted->w);
-    height = uint16_t(converted->h);
+    pixels = decodePicture(fileName, screen->format, width, height);
+    if (!pixels) std::exit(1);
     pixelCount = uint32_t(width) * height;
     left = 0;
     top = 0;
     right = width;
     bottom = height;
-
-    // Row by row through the pitch: an odd-width surface has padded rows.
-    pixels = new uint16_t[pixelCount];
-    const uint8_t* src = static_cast<const uint8_t*>(converted->pixels);
-    for (int y = 0; y < height; y++)
-        std::memcpy(pixels + size_t(y) * width, src + size_t(y) * converted->pitch, size_t(width) * 2);
-
-    SDL_FreeSurface(loaded);
-    SDL_FreeSurface(converted);
 }
 
 // The drawing operations take the draw rectangle as it stands (it is public), so

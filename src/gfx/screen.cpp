@@ -2,31 +2,19 @@
 
 #include "gfx/tables.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 Screen::Screen(uint16_t w, uint16_t h, uint16_t bitsPerPixel) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
-        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
-        std::exit(1);
-    }
-    SDL_ShowCursor(SDL_DISABLE);
-    std::atexit(SDL_Quit);
-    SDL_WM_SetCaption("SNOWTREK", "SNOWTREK");
-    surface = SDL_SetVideoMode(w, h, bitsPerPixel, 0);
-    if (!surface) {
-        std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
-        std::exit(1);
-    }
-    format = surface->format;
-    pixels = static_cast<uint16_t*>(surface->pixels);
+    const Video video = openVideo(w, h, bitsPerPixel);
+    surface = video.surface;
+    format = video.format;
+    pixels = video.pixels;
     pixelCount = int32_t(w) * h;
     width = w;
     height = h;
 }
 
-void Screen::update() { SDL_UpdateRect(surface, 0, 0, width, height); }
+void Screen::update() { showVideo({surface, format, pixels}, width, height); }
 
 void Screen::blur(const uint16_t* source, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
     if (y0 >= y1) return;

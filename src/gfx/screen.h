@@ -1,7 +1,8 @@
 // The one drawing target: a 16-bit RGB565 software surface. Every drawing routine
 // writes its pixels directly; update() shows the whole surface once per frame.
 #pragma once
-#include <SDL.h>
+#include "backend/backend.h"
+
 #include <cstdint>
 
 struct Screen {

@@ -7,7 +7,6 @@
 #include "game/platform.h"
 #include "gfx/tables.h"
 
-#include <SDL.h>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -17,9 +16,9 @@
 struct FakePlatform {
     static inline uint32_t now = 0;
     static inline uint32_t delays = 0;
-    static inline uint8_t keys[SDLK_LAST] = {};
+    static inline uint8_t keys[keyCount] = {};
     static inline bool buttons[32] = {};
-    static inline std::deque<SDL_Event> events;
+    static inline std::deque<InputEvent> events;
     static inline bool musicPlaying = true;
     static inline int musicStarts = 0, musicStops = 0, musicUpdates = 0;
     static inline std::vector<int> positions;  // every song position set
@@ -36,11 +35,11 @@ struct FakePlatform {
         platform.getTicks = [] { return now; };
         platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
         platform.pumpEvents = [] {};
-        platform.pollEvent = [](SDL_Event* e) {
-            if (events.empty()) return 0;
+        platform.pollEvent = [](InputEvent* e) {
+            if (events.empty()) return false;
             *e = events.front();
             events.pop_front();
-            return 1;
+            return true;
         };
         platform.keyState = [] { return static_cast<const uint8_t*>(keys); };
         platform.joystickUpdate = [] {};
@@ -53,18 +52,8 @@ struct FakePlatform {
     }
     static void uninstall() { platform = realPlatform; }
 
-    static void key(int sym, uint8_t type) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.type = type;
-        e.key.keysym.sym = SDLKey(sym);
-        events.push_back(e);
-    }
-    static void quitEvent() {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        events.push_back(e);
-    }
+    static void key(int key, InputEvent::Type type) { events.push_back({type, uint16_t(key)}); }
+    static void quitEvent() { events.push_back({InputEvent::quit, 0}); }
 };
 
 // Names for the inputs a script can hold: pad buttons, and the Return key.
@@ -82,7 +71,7 @@ inline int inputByName(const std::string& name) {
 
 inline void setInput(int input, bool held) {
     if (input == returnKeyInput)
-        FakePlatform::keys[SDLK_RETURN] = held;
+        FakePlatform::keys[keyReturn] = held;
     else if (input >= 0 && input < 32)
         FakePlatform::buttons[input] = held;
 }

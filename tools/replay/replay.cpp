@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
             if (e.verb == "hold" || e.verb == "release")
                 for (const std::string& a : e.args) setInput(inputByName(a), e.verb == "hold");
             else if (e.verb == "press")
-                FakePlatform::key(SDLK_p, SDL_KEYDOWN);
+                FakePlatform::key(keyP, InputEvent::keyDown);
             else if (e.verb == "shot")
                 shots.insert(shots.end(), e.args.begin(), e.args.end());
             else if (e.verb == "state")

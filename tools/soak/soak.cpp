@@ -80,11 +80,11 @@ struct Player {
         hold(17, volDownLeft, 400);           // VOL-
         if (returnLeft > 0) returnLeft--;
         else if (random(300) == 0) returnLeft = 1 + int(random(3));
-        FakePlatform::keys[SDLK_RETURN] = returnLeft > 0;
+        FakePlatform::keys[keyReturn] = returnLeft > 0;
         // P goes down now and then, and once more a few passes later.
-        if (pauseLeft > 0 && --pauseLeft == 0) FakePlatform::key(SDLK_p, SDL_KEYDOWN);
+        if (pauseLeft > 0 && --pauseLeft == 0) FakePlatform::key(keyP, InputEvent::keyDown);
         else if (pauseLeft == 0 && random(1500) == 0) {
-            FakePlatform::key(SDLK_p, SDL_KEYDOWN);
+            FakePlatform::key(keyP, InputEvent::keyDown);
             pauseLeft = 1 + int(random(20));
         }
     }

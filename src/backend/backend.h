@@ -1,0 +1,66 @@
+// What differs between the machines the game runs on: opening and showing the
+// screen, decoding pictures, the keys and the pad, the clock and who drives the
+// main loop. src/backend/sdl.cpp serves the desktop and the handheld (SDL 1.2
+// itself), src/backend/web.cpp the browser (emscripten's SDL); CMake compiles
+// exactly one of them. Nothing above this layer includes SDL's headers: the
+// drawing, the mesh and the rules only pass these pointers along.
+#pragma once
+#include <cstdint>
+
+struct SDL_Surface;
+struct SDL_PixelFormat;
+struct _SDL_Joystick;
+typedef struct _SDL_Joystick SDL_Joystick;
+
+// ---- screen and pictures ----
+
+struct Video {
+    SDL_Surface* surface;
+    SDL_PixelFormat* format;
+    uint16_t* pixels;  // packed RGB565 rows of exactly the screen's width
+};
+
+// Initialises SDL (video, audio, joystick; SDL_Quit runs at exit) and opens the
+// video mode. Ends the process with status 1 and one line on stderr on failure.
+Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel);
+// Puts the whole frame on the display.
+void showVideo(const Video& video, int32_t width, int32_t height);
+
+// Decodes a picture file into a new[]-allocated packed RGB565 buffer in the
+// screen's format; nullptr when it cannot be read.
+uint16_t* decodePicture(const char* fileName, SDL_PixelFormat* format, uint16_t& width, uint16_t& height);
+
+// ---- keys, events, pad, clock ----
+
+// Keys by SDL 1.2's numbers on every machine; the browser's codes are translated.
+enum Key : uint16_t {
+    keyBackspace = 8, keyReturn = 13, keyEscape = 27, keySpace = 32, keyPlus = 43, keyMinus = 45,
+    keyEquals = 61, keyB = 98, keyP = 112, keyKpMinus = 269, keyKpPlus = 270, keyUp = 273,
+    keyDown = 274, keyRight = 275, keyLeft = 276, keyCount = 323,
+};
+
+struct InputEvent {
+    enum Type : uint8_t { other, keyDown, keyUp, quit } type;
+    uint16_t key;  // for keyDown and keyUp
+};
+
+uint32_t backendTicks();  // milliseconds since SDL started
+void backendDelay(uint32_t ms);
+void backendPumpEvents();
+bool backendPollEvent(InputEvent* event);
+const uint8_t* backendKeyState();  // keyCount entries, non-zero while held
+
+// The pad, in the handheld's own button numbering (0 up ... 8 START, 13 B,
+// 16 VOL+, 17 VOL-), whatever the device numbers its buttons.
+void backendIgnoreJoystickEvents();
+SDL_Joystick* backendJoystickOpen(int index);
+void backendJoystickClose(SDL_Joystick* stick);
+void backendJoystickUpdate();
+int backendJoystickButton(SDL_Joystick* stick, int button);
+
+// ---- the main loop ----
+
+// Calls pass until finished() says so, then atEnd once. The desktop loops here
+// and returns; the browser schedules the passes on its own frames and returns
+// at once, so main must not clean up after this call.
+void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)());

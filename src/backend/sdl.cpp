@@ -1,0 +1,90 @@
+// The desktop and the handheld: SDL 1.2 as it is.
+#include "backend/backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+constexpr int keyPairs[][2] = {
+    {keyBackspace, SDLK_BACKSPACE}, {keyReturn, SDLK_RETURN}, {keyEscape, SDLK_ESCAPE}, {keySpace, SDLK_SPACE},
+    {keyPlus, SDLK_PLUS},           {keyMinus, SDLK_MINUS},   {keyEquals, SDLK_EQUALS}, {keyB, SDLK_b},
+    {keyP, SDLK_p},                 {keyKpMinus, SDLK_KP_MINUS}, {keyKpPlus, SDLK_KP_PLUS}, {keyUp, SDLK_UP},
+    {keyDown, SDLK_DOWN},           {keyRight, SDLK_RIGHT},   {keyLeft, SDLK_LEFT},     {keyCount, SDLK_LAST},
+};
+constexpr bool sameKeyNumbers() {
+    for (const auto& p : keyPairs)
+        if (p[0] != p[1]) return false;
+    return true;
+}
+static_assert(sameKeyNumbers(), "the game's key numbers are SDL 1.2's, passed through untranslated");
+
+Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
+        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    std::atexit(SDL_Quit);
+    SDL_WM_SetCaption("SNOWTREK", "SNOWTREK");
+    SDL_Surface* surface = SDL_SetVideoMode(width, height, bitsPerPixel, 0);
+    if (!surface) {
+        std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    // A 16-bit software surface is drawn into directly: its rows are exactly
+    // the screen's width apart.
+    return {surface, surface->format, static_cast<uint16_t*>(surface->pixels)};
+}
+
+void showVideo(const Video& video, int32_t width, int32_t height) {
+    SDL_UpdateRect(video.surface, 0, 0, width, height);
+}
+
+uint16_t* decodePicture(const char* fileName, SDL_PixelFormat* format, uint16_t& width, uint16_t& height) {
+    SDL_Surface* loaded = IMG_Load(fileName);
+    if (!loaded) return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurface(loaded, format, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted) return nullptr;
+    width = uint16_t(converted->w);
+    height = uint16_t(converted->h);
+    // Row by row through the pitch: an odd-width surface has padded rows.
+    uint16_t* pixels = new uint16_t[size_t(width) * height];
+    const uint8_t* src = static_cast<const uint8_t*>(converted->pixels);
+    for (int y = 0; y < height; y++)
+        std::memcpy(pixels + size_t(y) * width, src + size_t(y) * converted->pitch, size_t(width) * 2);
+    SDL_FreeSurface(converted);
+    return pixels;
+}
+
+uint32_t backendTicks() { return SDL_GetTicks(); }
+void backendDelay(uint32_t ms) { SDL_Delay(ms); }
+void backendPumpEvents() { SDL_PumpEvents(); }
+
+bool backendPollEvent(InputEvent* event) {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    switch (e.type) {
+    case SDL_KEYDOWN: *event = {InputEvent::keyDown, uint16_t(e.key.keysym.sym)}; break;
+    case SDL_KEYUP: *event = {InputEvent::keyUp, uint16_t(e.key.keysym.sym)}; break;
+    case SDL_QUIT: *event = {InputEvent::quit, 0}; break;
+    default: *event = {InputEvent::other, 0}; break;
+    }
+    return true;
+}
+
+const uint8_t* backendKeyState() { return SDL_GetKeyState(nullptr); }
+
+void backendIgnoreJoystickEvents() { SDL_JoystickEventState(SDL_IGNORE); }
+SDL_Joystick* backendJoystickOpen(int index) { return SDL_JoystickOpen(index); }
+void backendJoystickClose(SDL_Joystick* stick) { SDL_JoystickClose(stick); }
+void backendJoystickUpdate() { SDL_JoystickUpdate(); }
+int backendJoystickButton(SDL_Joystick* stick, int button) { return SDL_JoystickGetButton(stick, button); }
+
+void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
+    while (!finished()) pass();
+    atEnd();
+}
