@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak clean web web-serve web-test
 
 deps:
 	@bash scripts/deps.sh
@@ -56,5 +56,25 @@ bench: build
 		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
 	bash bench/process.sh $(BUILD)
 
+# The browser edition: the same game compiled to WebAssembly by Debian's
+# emscripten, with libmikmod built from Debian's source. The page lands in
+# $(WEB)/ (index.html, snowtrek.js, snowtrek.wasm, snowtrek.data); what it is
+# built from stays in $(WEB)/work/.
+WEB ?= build-web
+EMENV := NODE_PATH=/usr/share/nodejs
+web:
+	@bash scripts/deps.sh emscripten dpkg-dev cmake make python3 nodejs
+	@bash scripts/web-mikmod.sh $(WEB)/work
+	@$(EMENV) emcmake cmake -S . -B $(WEB)/work/cmake -DCMAKE_BUILD_TYPE=Release \
+		-DSNOWTREK_MIKMOD_WEB=$(CURDIR)/$(WEB)/work/mikmod -DSNOWTREK_WEB_SITE=$(CURDIR)/$(WEB) >/dev/null
+	@$(EMENV) cmake --build $(WEB)/work/cmake -j $(JOBS)
+	@echo "web: the page is in $(WEB)/; make web-serve serves it"
+
+WEB_PORT ?= 8000
+web-serve:
+	@test -f $(WEB)/index.html || $(MAKE) --no-print-directory web
+	@echo "SNOWTREK in a browser: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB)

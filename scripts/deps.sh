@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need, when missing.
+# Installs the Debian packages the game, its tools and its tests need, when missing:
+#   scripts/deps.sh              the desktop build, its tools and tests
+#   scripts/deps.sh PKG...       just these
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -22,6 +24,10 @@ missing_in() {
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+# With arguments, only those packages (one group): the platform targets name
+# what they need beyond the desktop build's.
+[ $# -eq 0 ] || groups=("$*")
 
 updated=0
 for g in "${groups[@]}"; do

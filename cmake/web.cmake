@@ -1,0 +1,30 @@
+# The browser build (emcmake): emscripten's own SDL and stb_image stand in for
+# SDL 1.2 and SDL_image, and libmikmod comes from scripts/web-mikmod.sh. No
+# pkg-config here: emcmake leaves it pointing at the host's libraries.
+set(SNOWTREK_BACKEND web)
+set(SNOWTREK_MIKMOD_WEB "" CACHE PATH "libmikmod built for the browser (include/, lib/)")
+if(NOT EXISTS "${SNOWTREK_MIKMOD_WEB}/lib/libmikmod.a")
+  message(FATAL_ERROR "SNOWTREK_MIKMOD_WEB must name the output of scripts/web-mikmod.sh")
+endif()
+
+add_library(PkgConfig::SDL INTERFACE IMPORTED)
+add_library(PkgConfig::SDLIMAGE INTERFACE IMPORTED)
+target_link_options(PkgConfig::SDLIMAGE INTERFACE -sSTB_IMAGE=1)
+add_library(PkgConfig::MIKMOD INTERFACE IMPORTED)
+target_include_directories(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_MIKMOD_WEB}/include)
+target_link_libraries(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_MIKMOD_WEB}/lib/libmikmod.a)
+
+# Where the page lands: index.html, snowtrek.js, snowtrek.wasm, snowtrek.data.
+set(SNOWTREK_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder the web page is written to")
+
+function(snowtrek_web_page target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SNOWTREK_WEB_SITE})
+  target_link_options(${target} PRIVATE
+    # The game reads data/ relative to where it runs, as on the desktop.
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_RUNTIME_METHODS=[]
+    -sMINIFY_HTML=0)
+  configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${SNOWTREK_WEB_SITE}/index.html COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+endfunction()

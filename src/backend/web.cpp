@@ -1,0 +1,172 @@
+// The browser: emscripten's SDL over a canvas, Web Audio and the Gamepad API.
+// Its screen is always 32-bit RGBA, so the game keeps drawing into a buffer of
+// its own and each shown frame is converted; pictures are decoded by stb_image
+// straight from the packed data, so they come out the same in a page and under
+// node (where there is no page, hence no canvas and no SDL video at all).
+#include "backend/backend.h"
+
+#include <SDL/SDL.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+unsigned char* stbi_load_from_memory(const unsigned char* buffer, int length, int* x, int* y, int* channels,
+                                     int wanted);
+void stbi_image_free(void* pixels);
+}
+
+static bool hasPage() { return EM_ASM_INT({ return typeof document !== 'undefined'; }) != 0; }
+
+// ---- screen and pictures ----
+
+// RGB565 to the canvas's RGBA bytes (red lowest): each channel widened by
+// repeating its top bits, so white stays white. Green straddles the two bytes,
+// but its widened bits from each byte do not overlap, so two 256-entry tables
+// OR'ed together cover all 65536 colours.
+static uint32_t rgbaFromHigh[256], rgbaFromLow[256];
+
+static void buildRgbaTables() {
+    for (int i = 0; i < 256; i++) {
+        const uint32_t r = i >> 3, gHigh = i & 7, gLow = i >> 5, b = i & 31;
+        rgbaFromHigh[i] = (r << 3 | r >> 2) | (gHigh << 5 | gHigh >> 1) << 8 | 0xFF000000u;
+        rgbaFromLow[i] = (gLow << 2) << 8 | (b << 3 | b >> 2) << 16;
+    }
+}
+
+Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
+    buildRgbaTables();
+    uint16_t* pixels = new uint16_t[size_t(width) * height]();
+    if (!hasPage()) return {nullptr, nullptr, pixels};
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
+        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDL_WM_SetCaption("SNOWTREK", "SNOWTREK");
+    SDL_Surface* surface = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_SWSURFACE);
+    if (!surface) {
+        std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    return {surface, surface->format, pixels};
+}
+
+void showVideo(const Video& video, int32_t width, int32_t height) {
+    if (!video.surface) return;
+    SDL_LockSurface(video.surface);
+    uint32_t* out = static_cast<uint32_t*>(video.surface->pixels);
+    const uint16_t* in = video.pixels;
+    for (int32_t n = width * height; n > 0; n--, in++) *out++ = rgbaFromHigh[*in >> 8] | rgbaFromLow[*in & 0xFF];
+    SDL_UnlockSurface(video.surface);
+}
+
+uint16_t* decodePicture(const char* fileName, SDL_PixelFormat*, uint16_t& width, uint16_t& height) {
+    FILE* f = std::fopen(fileName, "rb");
+    if (!f) return nullptr;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    int w, h, channels;
+    unsigned char* rgba = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    if (!rgba) return nullptr;
+    width = uint16_t(w);
+    height = uint16_t(h);
+    // Packed the way SDL converts 24-bit colour to RGB565 on the desktop: the
+    // top bits of each channel, the rest dropped.
+    uint16_t* pixels = new uint16_t[size_t(w) * h];
+    for (size_t i = 0, n = size_t(w) * h; i < n; i++) {
+        const unsigned char* p = rgba + 4 * i;
+        pixels[i] = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+    }
+    stbi_image_free(rgba);
+    return pixels;
+}
+
+// ---- keys and events ----
+
+// emscripten's SDL numbers keys by character where there is one and by scan
+// code + 1024 otherwise; Chrome sends 187 and 189 for the main row's = and -.
+struct WebKey {
+    int code;
+    Key key;
+};
+static constexpr WebKey webKeys[] = {
+    {8, keyBackspace},   {13, keyReturn},     {27, keyEscape}, {32, keySpace},  {43, keyPlus},
+    {45, keyMinus},      {61, keyEquals},     {98, keyB},      {112, keyP},     {187, keyEquals},
+    {189, keyMinus},     {1104, keyLeft},     {1103, keyRight}, {1106, keyUp},  {1105, keyDown},
+    {1111, keyKpPlus},   {1110, keyKpMinus},
+};
+
+static int keyFromWeb(int code) {
+    for (const WebKey& k : webKeys)
+        if (k.code == code) return k.key;
+    return -1;
+}
+
+// The page's on-screen buttons hold keys, exactly as if they were pressed.
+static uint8_t touchHeld[keyCount];
+extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
+    if (key >= 0 && key < keyCount) touchHeld[key] = held != 0;
+}
+
+uint32_t backendTicks() { return SDL_GetTicks(); }
+void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
+void backendPumpEvents() { SDL_PumpEvents(); }
+
+bool backendPollEvent(InputEvent* event) {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    *event = {InputEvent::other, 0};
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        const int key = keyFromWeb(e.key.keysym.sym);
+        if (key >= 0) *event = {e.type == SDL_KEYDOWN ? InputEvent::keyDown : InputEvent::keyUp, uint16_t(key)};
+    } else if (e.type == SDL_QUIT) {
+        *event = {InputEvent::quit, 0};
+    }
+    return true;
+}
+
+const uint8_t* backendKeyState() {
+    static uint8_t keys[keyCount];
+    std::memcpy(keys, touchHeld, sizeof keys);
+    const uint8_t* web = SDL_GetKeyboardState(nullptr);
+    for (const WebKey& k : webKeys) keys[k.key] |= web[k.code];
+    return keys;
+}
+
+// ---- pad ----
+
+void backendIgnoreJoystickEvents() { SDL_JoystickEventState(SDL_IGNORE); }
+SDL_Joystick* backendJoystickOpen(int index) { return SDL_JoystickOpen(index); }
+void backendJoystickClose(SDL_Joystick* stick) { SDL_JoystickClose(stick); }
+void backendJoystickUpdate() { SDL_JoystickUpdate(); }
+int backendJoystickButton(SDL_Joystick* stick, int button) { return SDL_JoystickGetButton(stick, button); }
+
+// ---- the main loop ----
+
+static void (*loopPass)();
+static bool (*loopFinished)();
+static void (*loopEnd)();
+
+static void browserFrame() {
+    loopPass();
+    if (!loopFinished()) return;
+    emscripten_cancel_main_loop();
+    loopEnd();
+    EM_ASM({ if (Module.onGameOver) Module.onGameOver(); });
+}
+
+void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
+    loopPass = pass;
+    loopFinished = finished;
+    loopEnd = atEnd;
+    // The page resumes sound on the player's first key or touch.
+    EM_ASM({ if (typeof SDL !== 'undefined') Module.audioContext = SDL.audioContext; });
+    // One pass per browser frame: each pass runs every tick that has fallen
+    // due, so the game keeps its 50 ms step at any frame rate.
+    emscripten_set_main_loop(browserFrame, 0, 1);
+}
