@@ -63,12 +63,19 @@ bench: build
 WEB ?= build-web
 EMENV := NODE_PATH=/usr/share/nodejs
 web:
-	@bash scripts/deps.sh emscripten dpkg-dev cmake make python3 nodejs
+	@bash scripts/deps.sh emscripten dpkg-dev cmake make python3
 	@bash scripts/web-mikmod.sh $(WEB)/work
 	@$(EMENV) emcmake cmake -S . -B $(WEB)/work/cmake -DCMAKE_BUILD_TYPE=Release \
 		-DSNOWTREK_MIKMOD_WEB=$(CURDIR)/$(WEB)/work/mikmod -DSNOWTREK_WEB_SITE=$(CURDIR)/$(WEB) >/dev/null
 	@$(EMENV) cmake --build $(WEB)/work/cmake -j $(JOBS)
 	@echo "web: the page is in $(WEB)/; make web-serve serves it"
+
+# The page in Debian's headless Chromium, driven by puppeteer-core from npm,
+# against references drawn by the desktop build.
+web-test: build web
+	@bash scripts/deps.sh chromium
+	@command -v npm >/dev/null || bash scripts/deps.sh npm
+	bash tests/web/run.sh $(BUILD) $(WEB)
 
 WEB_PORT ?= 8000
 web-serve:

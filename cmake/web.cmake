@@ -23,6 +23,8 @@ function(snowtrek_web_page target)
     # The game reads data/ relative to where it runs, as on the desktop.
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
     -sALLOW_MEMORY_GROWTH=1
+    # A failed start-up ends the program, so the page can say why.
+    -sEXIT_RUNTIME=1
     -sEXPORTED_RUNTIME_METHODS=[]
     -sMINIFY_HTML=0)
   configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${SNOWTREK_WEB_SITE}/index.html COPYONLY)

@@ -107,15 +107,25 @@ static int keyFromWeb(int code) {
     return -1;
 }
 
-// The page's on-screen buttons hold keys, exactly as if they were pressed.
-static uint8_t touchHeld[keyCount];
+// The page's on-screen buttons hold keys, exactly as if they were pressed. A
+// tap shorter than a pass still counts: each press stays visible until one
+// pass has read the keys.
+static uint8_t touchHeld[keyCount], touchPressed[keyCount], touchVisible[keyCount];
 extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
-    if (key >= 0 && key < keyCount) touchHeld[key] = held != 0;
+    if (key < 0 || key >= keyCount) return;
+    touchHeld[key] = held != 0;
+    if (held) touchPressed[key] = 1;
 }
 
 uint32_t backendTicks() { return SDL_GetTicks(); }
 void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
-void backendPumpEvents() { SDL_PumpEvents(); }
+void backendPumpEvents() {
+    SDL_PumpEvents();
+    for (int k = 0; k < keyCount; k++) {
+        touchVisible[k] = touchHeld[k] | touchPressed[k];
+        touchPressed[k] = 0;
+    }
+}
 
 bool backendPollEvent(InputEvent* event) {
     SDL_Event e;
@@ -132,7 +142,7 @@ bool backendPollEvent(InputEvent* event) {
 
 const uint8_t* backendKeyState() {
     static uint8_t keys[keyCount];
-    std::memcpy(keys, touchHeld, sizeof keys);
+    std::memcpy(keys, touchVisible, sizeof keys);
     const uint8_t* web = SDL_GetKeyboardState(nullptr);
     for (const WebKey& k : webKeys) keys[k.key] |= web[k.code];
     return keys;

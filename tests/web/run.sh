@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The browser edition end to end: the page in headless Chromium (page_test.js)
+# against references made by the desktop build, then the replay of a whole game
+# under node, whose every frame must hash as the desktop's record says.
+#   tests/web/run.sh DESKTOP_BUILD WEB_BUILD
+set -euo pipefail
+build=$(cd "${1:?desktop build dir}" && pwd)
+web=$(cd "${2:?web build dir}" && pwd)
+work=$web/work/test
+ref=$work/ref
+mkdir -p "$ref"
+
+# puppeteer-core, pinned, into the build folder; the browser is Debian's.
+cp tests/web/package.json "$work/"
+if [ ! -f "$work/node_modules/puppeteer-core/package.json" ] ||
+   ! grep -q "\"version\": \"$(sed -n 's/.*"puppeteer-core": "\(.*\)".*/\1/p' tests/web/package.json)\"" \
+       "$work/node_modules/puppeteer-core/package.json"; then
+    (cd "$work" && npm install --no-audit --no-fund --loglevel=error)
+fi
+
+# What the desktop draws: the story screen at slot 20 and the texts of each screen.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+printf '20 shot story\n21 end\n' >"$ref/story.script"
+"$build/snowtrek-replay" "$ref/story.script" "$ref" >/dev/null
+"$build/snowtrek-text" "$ref/story-text.png" 25 100 "Santa is on his way to distribute the" \
+    25 160 "Only YOU can save Christmas!" 100 185 "press B to start"
+"$build/snowtrek-text" "$ref/credits-text.png" 25 100 "design ...................... quillmor" \
+    25 170 "                                   oki" 100 185 "press B to start"
+"$build/snowtrek-text" "$ref/status-text.png" 10 10 "score 000000   misses ....."
+
+# The same page without its .wasm, for the failure text.
+broken=$work/broken
+rm -rf "$broken" && mkdir -p "$broken"
+cp "$web/index.html" "$web/snowtrek.js" "$web/snowtrek.data" "$broken/"
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web" >/dev/null 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null' EXIT
+for _ in $(seq 1 50); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port)).close()" 2>/dev/null && break
+    sleep 0.1
+done
+
+status=0
+NODE_PATH=$work/node_modules node tests/web/page_test.js "http://127.0.0.1:$port/" \
+    "http://127.0.0.1:$port/work/test/broken/" "$ref" "$work/shots" || status=1
+echo "screenshots of the page: $work/shots"
+exit $status
