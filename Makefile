@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak clean web web-serve web-test
+.PHONY: run test build deps configure bench test-sanitize fuzz soak clean web web-serve web-test bench-web
 
 deps:
 	@bash scripts/deps.sh
@@ -76,6 +76,15 @@ web-test: build web
 	@bash scripts/deps.sh chromium
 	@command -v npm >/dev/null || bash scripts/deps.sh npm
 	bash tests/web/run.sh $(BUILD) $(WEB)
+
+# Sizes of the page and the cost of a drawn pass in headless Chromium; exits
+# non-zero when a target is missed (400 KB gzip, 1 ms median).
+bench-web: web
+	@bash scripts/deps.sh chromium
+	@bash scripts/web-npm.sh $(WEB)/work/test
+	@python3 -m http.server 8765 --bind 127.0.0.1 --directory $(WEB) >/dev/null 2>&1 & server=$$!; \
+	sleep 1; NODE_PATH=$(WEB)/work/test/node_modules node bench/web_pass.js http://127.0.0.1:8765/ $(WEB); \
+	status=$$?; kill $$server; exit $$status
 
 WEB_PORT ?= 8000
 web-serve:

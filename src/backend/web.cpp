@@ -54,7 +54,10 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     return {surface, surface->format, pixels};
 }
 
+static uint32_t framesShown;
+
 void showVideo(const Video& video, int32_t width, int32_t height) {
+    framesShown++;
     if (!video.surface) return;
     SDL_LockSurface(video.surface);
     uint32_t* out = static_cast<uint32_t*>(video.surface->pixels);
@@ -163,7 +166,17 @@ static bool (*loopFinished)();
 static void (*loopEnd)();
 
 static void browserFrame() {
+    // The cost of each pass that drew a frame, the last thousand, for
+    // make bench-web to read.
+    const uint32_t before = framesShown;
+    const double start = emscripten_get_now();
     loopPass();
+    if (framesShown != before)
+        EM_ASM({
+            const times = Module.passTimes || (Module.passTimes = []);
+            times.push($0);
+            if (times.length > 1000) times.shift();
+        }, emscripten_get_now() - start);
     if (!loopFinished()) return;
     emscripten_cancel_main_loop();
     loopEnd();

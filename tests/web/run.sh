@@ -10,13 +10,7 @@ work=$web/work/test
 ref=$work/ref
 mkdir -p "$ref"
 
-# puppeteer-core, pinned, into the build folder; the browser is Debian's.
-cp tests/web/package.json "$work/"
-if [ ! -f "$work/node_modules/puppeteer-core/package.json" ] ||
-   ! grep -q "\"version\": \"$(sed -n 's/.*"puppeteer-core": "\(.*\)".*/\1/p' tests/web/package.json)\"" \
-       "$work/node_modules/puppeteer-core/package.json"; then
-    (cd "$work" && npm install --no-audit --no-fund --loglevel=error)
-fi
+bash scripts/web-npm.sh "$work"
 
 # What the desktop draws: the story screen at slot 20 and the texts of each screen.
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
