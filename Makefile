@@ -14,12 +14,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# A 320 x 240 game is tiny on a desktop: scale the window 3x with crisp pixels
-# unless the player has chosen otherwise.
+# A 320 x 240 game is tiny on a desktop: scale the window 3x with crisp pixels,
+# and read gamepads in SDL's standard controller layout, unless the player has
+# chosen otherwise.
 run: configure
 	@cmake --build $(BUILD) --target snowtrek -j $(JOBS)
 	SDL12COMPAT_WINDOW_SCALING=$${SDL12COMPAT_WINDOW_SCALING:-3} \
 	SDL12COMPAT_SCALE_METHOD=$${SDL12COMPAT_SCALE_METHOD:-nearest} \
+	SDL12COMPAT_USE_GAME_CONTROLLERS=$${SDL12COMPAT_USE_GAME_CONTROLLERS:-1} \
 	./$(BUILD)/snowtrek
 
 test: build

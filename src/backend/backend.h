@@ -50,8 +50,16 @@ void backendPumpEvents();
 bool backendPollEvent(InputEvent* event);
 const uint8_t* backendKeyState();  // keyCount entries, non-zero while held
 
-// The pad, in the handheld's own button numbering (0 up ... 8 START, 13 B,
-// 16 VOL+, 17 VOL-), whatever the device numbers its buttons.
+// The pad, in the handheld's own numbering (button n is bit n of the GP2X's
+// button word), whatever the device at hand numbers its buttons: a gamepad on
+// a desktop or in a browser is read in its standard layout (src/backend/gamepad.h).
+enum PadButton {
+    padUp = 0, padUpLeft = 1, padLeft = 2, padDownLeft = 3, padDown = 4,
+    padDownRight = 5, padRight = 6, padUpRight = 7, padStart = 8, padB = 13,
+    padVolUp = 16, padVolDown = 17,
+};
+constexpr int padButtonCount = 19;
+
 void backendIgnoreJoystickEvents();
 SDL_Joystick* backendJoystickOpen(int index);
 void backendJoystickClose(SDL_Joystick* stick);

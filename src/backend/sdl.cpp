@@ -1,12 +1,15 @@
 // The desktop and the handheld: SDL 1.2 as it is.
 #include "backend/backend.h"
 
+#include "backend/gamepad.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 constexpr int keyPairs[][2] = {
     {keyBackspace, SDLK_BACKSPACE}, {keyReturn, SDLK_RETURN}, {keyEscape, SDLK_ESCAPE}, {keySpace, SDLK_SPACE},
@@ -21,7 +24,18 @@ constexpr bool sameKeyNumbers() {
 }
 static_assert(sameKeyNumbers(), "the game's key numbers are SDL 1.2's, passed through untranslated");
 
+// SDL's own reading of a boolean hint: off for "0" and "false", on otherwise.
+static bool hintOn(const char* value) {
+    return value && *value && std::strcmp(value, "0") != 0 && strcasecmp(value, "false") != 0;
+}
+
 Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
+    // A gamepad is read in its standard layout when sdl12-compat presents it
+    // as a game controller, which it does unless the player said otherwise.
+    if (standardPad) {
+        setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+        standardPad = hintOn(std::getenv("SDL12COMPAT_USE_GAME_CONTROLLERS"));
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0) {
         std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
         std::exit(1);
@@ -78,11 +92,39 @@ bool backendPollEvent(InputEvent* event) {
 
 const uint8_t* backendKeyState() { return SDL_GetKeyState(nullptr); }
 
+// In its game-controller mode, sdl12-compat hands SDL 2's controller buttons
+// and axes straight to the 1.2 calls, numbered as SDL 2 numbers them: A 0,
+// B 1, X 2, Y 3, Back 4, Guide 5, Start 6, stick clicks 7 and 8, shoulders 9
+// and 10, d-pad up, down, left, right 11 to 14; axes left x 0 and left y 1.
+static constexpr uint8_t controllerButton[Gamepad::buttonCount] = {
+    /* south */ 0, /* east */ 1, /* west */ 2, /* north */ 3, /* back */ 4, /* guide */ 5, /* start */ 6,
+    /* leftShoulder */ 9, /* rightShoulder */ 10, /* dpadUp */ 11, /* dpadDown */ 12, /* dpadLeft */ 13,
+    /* dpadRight */ 14,
+};
+static SDL_Joystick* openPad;
+static Gamepad pad;
+
 void backendIgnoreJoystickEvents() { SDL_JoystickEventState(SDL_IGNORE); }
-SDL_Joystick* backendJoystickOpen(int index) { return SDL_JoystickOpen(index); }
-void backendJoystickClose(SDL_Joystick* stick) { SDL_JoystickClose(stick); }
-void backendJoystickUpdate() { SDL_JoystickUpdate(); }
-int backendJoystickButton(SDL_Joystick* stick, int button) { return SDL_JoystickGetButton(stick, button); }
+
+SDL_Joystick* backendJoystickOpen(int index) { return openPad = SDL_JoystickOpen(index); }
+
+void backendJoystickClose(SDL_Joystick* stick) {
+    SDL_JoystickClose(stick);
+    if (stick == openPad) openPad = nullptr;
+}
+
+void backendJoystickUpdate() {
+    SDL_JoystickUpdate();
+    if (!standardPad || !openPad) return;
+    for (int b = 0; b < Gamepad::buttonCount; b++) pad.held[b] = SDL_JoystickGetButton(openPad, controllerButton[b]);
+    pad.stickX = SDL_JoystickGetAxis(openPad, 0);
+    pad.stickY = SDL_JoystickGetAxis(openPad, 1);
+}
+
+int backendJoystickButton(SDL_Joystick* stick, int button) {
+    if (standardPad && stick == openPad) return pad.handheldButton(button);
+    return SDL_JoystickGetButton(stick, button);
+}
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
     while (!finished()) pass();

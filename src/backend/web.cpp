@@ -5,6 +5,8 @@
 // node (where there is no page, hence no canvas and no SDL video at all).
 #include "backend/backend.h"
 
+#include "backend/gamepad.h"
+
 #include <SDL/SDL.h>
 #include <emscripten.h>
 
@@ -153,11 +155,32 @@ const uint8_t* backendKeyState() {
 
 // ---- pad ----
 
+// The Gamepad API's standard mapping, which emscripten's SDL hands on as is:
+// A 0, B 1, X 2, Y 3, shoulders 4 and 5, Back 8, Start 9, d-pad up, down,
+// left, right 12 to 15, Guide 16; axes left x 0 and left y 1.
+static constexpr uint8_t standardButton[Gamepad::buttonCount] = {
+    /* south */ 0, /* east */ 1, /* west */ 2, /* north */ 3, /* back */ 8, /* guide */ 16, /* start */ 9,
+    /* leftShoulder */ 4, /* rightShoulder */ 5, /* dpadUp */ 12, /* dpadDown */ 13, /* dpadLeft */ 14,
+    /* dpadRight */ 15,
+};
+static Gamepad pad;
+
+// Browsers show a gamepad only once it has been touched, long after start-up,
+// so the pad is always open: emscripten's handle for gamepad n is n + 1, and
+// it reads nothing while no gamepad is there.
+static SDL_Joystick* const firstGamepad = reinterpret_cast<SDL_Joystick*>(uintptr_t(1));
+
 void backendIgnoreJoystickEvents() { SDL_JoystickEventState(SDL_IGNORE); }
-SDL_Joystick* backendJoystickOpen(int index) { return SDL_JoystickOpen(index); }
-void backendJoystickClose(SDL_Joystick* stick) { SDL_JoystickClose(stick); }
-void backendJoystickUpdate() { SDL_JoystickUpdate(); }
-int backendJoystickButton(SDL_Joystick* stick, int button) { return SDL_JoystickGetButton(stick, button); }
+SDL_Joystick* backendJoystickOpen(int index) { return index == 0 ? firstGamepad : nullptr; }
+void backendJoystickClose(SDL_Joystick*) {}
+
+void backendJoystickUpdate() {
+    for (int b = 0; b < Gamepad::buttonCount; b++) pad.held[b] = SDL_JoystickGetButton(firstGamepad, standardButton[b]);
+    pad.stickX = int16_t(SDL_JoystickGetAxis(firstGamepad, 0));
+    pad.stickY = int16_t(SDL_JoystickGetAxis(firstGamepad, 1));
+}
+
+int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton(button); }
 
 // ---- the main loop ----
 

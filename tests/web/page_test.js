@@ -54,6 +54,14 @@ function pageHooks() {
     ctx.drawImage(img, 0, 0);
     return to565(ctx.getImageData(0, 0, c.width, c.height).data);
   };
+  // A standard-mapping gamepad the test holds buttons and the stick of.
+  const pad = { id: "Test gamepad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  let padPlugged = false;
+  navigator.getGamepads = () => (padPlugged ? [pad] : []);
+  window.__plugPad = () => { padPlugged = true; };
+  window.__padButton = (i, on) => { pad.buttons[i] = { pressed: on, touched: on, value: on ? 1 : 0 }; pad.timestamp++; };
+  window.__padStick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp++; };
   window.__frames = n => new Promise(done => {
     const step = () => (n-- > 0 ? requestAnimationFrame(step) : done(1));
     step();
@@ -237,6 +245,50 @@ async function touchGame(browser) {
   await page.close();
 }
 
+// The standard layout's numbers in the Gamepad API.
+const padA = 0, padBack = 8, padStart = 9, padRight = 15, padLeft = 14, padGuide = 16;
+
+async function gamepadGame(browser) {
+  const { page, peek } = await openPage(browser, url, { width: 1000, height: 800 });
+  const run = runner(peek);
+  check(await waitFor(peek, "typeof Module !== 'undefined' && Module.calledRun === true"), "the game starts for a gamepad");
+  await run.ticks(10);
+  await peek("window.__plugPad()");  // browsers show a pad only once it is used
+  const hold = async (button, ticks = 0) => {
+    await peek(`window.__padButton(${button}, true)`);
+    await run.passes();
+    for (let i = 0; i < ticks; i++) await run.ticks(1);
+    await peek(`window.__padButton(${button}, false)`);
+    await run.passes();
+  };
+  await run.stepWith(() => hold(padStart));
+  check(textMisses(await run.screen(), await run.ref("credits-text.png")) === 0, "Start on a gamepad steps to the credits");
+  await run.stepWith(() => hold(padA));
+  const play = await run.screen();
+  check(textMisses(play, await run.ref("status-text.png")) === 0, "A on a gamepad starts play");
+
+  await hold(padRight, 20);
+  const right = await run.screen();
+  check(skierX(right) > skierX(play) + 40, "the d-pad's right moves the skier right", `${skierX(play)} -> ${skierX(right)}`);
+  await hold(padLeft, 20);
+  const left = await run.screen();
+  check(skierX(left) < skierX(right) - 40, "the d-pad's left moves the skier left", `${skierX(right)} -> ${skierX(left)}`);
+  await peek("window.__padStick(0.8, 0.8)");
+  for (let i = 0; i < 20; i++) await run.ticks(1);
+  await peek("window.__padStick(0, 0)");
+  await run.passes();
+  const diagonal = await run.screen();
+  check(skierX(diagonal) > skierX(left) + 40, "the stick's down-right diagonal steers right", `${skierX(left)} -> ${skierX(diagonal)}`);
+
+  await hold(padGuide);
+  await run.ticks(1);
+  check(!/Thanks/.test(await peek("document.getElementById('notice').textContent")), "Guide does not quit");
+  await hold(padBack);
+  check(await waitFor(peek, "/Thanks for playing/.test(document.getElementById('notice').textContent)", 3000),
+        "Back on a gamepad quits");
+  await page.close();
+}
+
 async function brokenPage(browser) {
   const { page, peek } = await openPage(browser, brokenUrl, { width: 800, height: 600 });
   check(await waitFor(peek, "document.body.classList.contains('failed')", 10000), "a page without its .wasm fails visibly");
@@ -256,7 +308,7 @@ async function brokenPage(browser) {
            "--disable-component-update", "--disable-sync", "--autoplay-policy=document-user-activation-required"],
   });
   try {
-    for (const part of [keyboardGame, touchGame, brokenPage]) {
+    for (const part of [keyboardGame, gamepadGame, touchGame, brokenPage]) {
       try {
         await part(browser);
       } catch (e) {
