@@ -75,7 +75,7 @@ web:
 # The page in Debian's headless Chromium, driven by puppeteer-core from npm,
 # against references drawn by the desktop build.
 web-test: build web
-	@bash scripts/deps.sh chromium
+	@bash scripts/deps.sh chromium imagemagick
 	@command -v npm >/dev/null || bash scripts/deps.sh npm
 	bash tests/web/run.sh $(BUILD) $(WEB)
 

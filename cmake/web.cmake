@@ -30,3 +30,10 @@ function(snowtrek_web_page target)
   configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${SNOWTREK_WEB_SITE}/index.html COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
 endfunction()
+
+# A tool for node rather than a page: it reads and writes the real files of
+# the machine, from the directory it is started in, as on the desktop.
+function(snowtrek_node_tool target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+endfunction()

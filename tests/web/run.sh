@@ -40,4 +40,24 @@ status=0
 NODE_PATH=$work/node_modules node tests/web/page_test.js "http://127.0.0.1:$port/" \
     "http://127.0.0.1:$port/work/test/broken/" "$ref" "$work/shots" || status=1
 echo "screenshots of the page: $work/shots"
+
+# The whole scripted game under node: every line the same as the desktop's
+# record, and the named frames, written as PNG files, the desktop's pixels.
+replay=$work/replay
+rm -rf "$replay" && mkdir -p "$replay/web" "$replay/desktop"
+if node --no-experimental-fetch "$web/work/cmake/snowtrek-replay.js" tests/golden/replay.script "$replay/web" |
+       grep -v '^data/' >"$replay/record.txt" && diff -u tests/golden/replay.txt "$replay/record.txt"; then
+    echo "ok - the web build's replay equals the desktop record, $(wc -l <tests/golden/replay.txt) lines"
+else
+    echo "not ok - the web build's replay differs from the desktop record"
+    status=1
+fi
+"$build/snowtrek-replay" tests/golden/replay.script "$replay/desktop" >/dev/null
+for shot in "$replay"/desktop/*.png; do
+    differ=$(compare -metric AE "$shot" "$replay/web/$(basename "$shot")" null: 2>&1) || true
+    if [ "$differ" != 0 ]; then
+        echo "not ok - $(basename "$shot") from the web replay differs in $differ pixels"
+        status=1
+    fi
+done
 exit $status
