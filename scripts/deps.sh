@@ -12,6 +12,8 @@ groups=(
   "libgtest-dev libbenchmark-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
+  # The music tests play the module in a second player, independent of libmikmod.
+  "openmpt123"
 )
 
 missing_in() {

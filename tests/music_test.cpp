@@ -1,11 +1,23 @@
 // The music module as the game's copy of libmikmod sees it: loaded with the
 // game's arguments, started the game's way at each of its two song
-// positions, and mixed to a WAV file by the library's disk writer.
-#include "../tools/itgen/mikrender.h"
+// positions and mixed to a WAV file by the library's disk writer, whole or
+// one part at a time; its score read back from the file; the same file in a
+// second, independent player; and a game run with the music playing.
+#include "../tools/itgen/listen.h"
+#include "fake_platform.h"
+#include "game/music.h"
+#include "game/presents.h"
+#include "game/random.h"
+#include "game/state.h"
+#include "game/tick.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -16,10 +28,21 @@ constexpr int kPlayStart = 0;      // where the game starts play
 constexpr int kTitleStart = 10;    // where it plays the story and credits screens
 constexpr double kMinimumLoop = 30.0;
 
-mikrender::Rendering rendered(int position, double seconds)
+// The parts by channel.
+constexpr int kLead = 0, kHarmony = 1, kBass = 2, kChord1 = 3, kBells = 6, kDrums = 7;
+constexpr uint64_t only(int channel) { return uint64_t(1) << channel; }
+
+listen::Score scoreOf(int position)
+{
+    listen::Score s;
+    EXPECT_EQ(listen::readSection(kModule, position, 44100, s), "");
+    return s;
+}
+
+mikrender::Rendering rendered(int position, double seconds, uint64_t heard = ~uint64_t(0))
 {
     mikrender::Rendering r;
-    const std::string error = mikrender::render(kModule, position, seconds, r);
+    const std::string error = mikrender::render(kModule, position, seconds, r, heard);
     EXPECT_EQ(error, "");
     return r;
 }
@@ -40,38 +63,168 @@ TEST(Music, LoadsWithTheGamesArgumentsAndHasBothSongPositions)
     EXPECT_LE(r.moduleChannels, 64);
 }
 
-// Each section runs for half a minute or more, jumps back to its own first
-// position, never strays into the other section, and keeps playing after the
-// jump (a jump to a wrong or missing position would end the song in silence).
 struct SectionCase {
     const char* name;
     int start, lowest, highest;
+    // The sounds each part may play, by channel; an empty set: the part rests.
+    std::map<int, std::set<std::string>> sounds;
 };
 
 void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 
-class MusicSection : public ::testing::TestWithParam<SectionCase> {};
+const std::set<std::string> kBellSounds = {"sleigh bells 1", "sleigh bells 2", "sleigh bells 3"};
 
-TEST_P(MusicSection, LoopsBackToItsOwnStartAfterHalfAMinute)
+class MusicSection : public ::testing::TestWithParam<SectionCase> {
+protected:
+    // The whole section, once round and a few seconds into the next time,
+    // rendered once for all of this suite's tests.
+    static const mikrender::Rendering& whole(const SectionCase& c)
+    {
+        static std::map<int, mikrender::Rendering> cache;
+        if (!cache.count(c.start)) cache[c.start] = rendered(c.start, scoreOf(c.start).loopSeconds + 4.0);
+        return cache[c.start];
+    }
+};
+
+// Each section runs for half a minute or more, stays in its own positions and
+// jumps back to its own start exactly one score's length later: the bars after
+// the jump are the bars of the first time through, sample for sample in step
+// (a missing or extra row would shift them by 85 ms or more), and the music
+// goes on.
+TEST_P(MusicSection, LoopsSeamlesslyWithinItsOwnPositions)
 {
     const SectionCase c = GetParam();
-    const mikrender::Rendering r = rendered(c.start, 90.0);
+    const listen::Score score = scoreOf(c.start);
+    const mikrender::Rendering& r = whole(c);
+    ASSERT_GE(score.loopSeconds, kMinimumLoop) << c.name;
     ASSERT_GE(r.loopFrame, 0) << c.name << " never jumps back";
-    EXPECT_GE(r.loopSeconds(), kMinimumLoop) << c.name;
+    EXPECT_NEAR(r.loopSeconds(), score.loopSeconds, double(r.framesPerUpdate) / r.rate) << c.name;
     EXPECT_EQ(r.lowestPosition, c.lowest) << c.name;
     EXPECT_LE(r.highestPosition, c.highest) << c.name;
-    const double loop = r.loopSeconds();
-    EXPECT_GT(rmsOf(r, loop + 1.0, loop + 4.0), 300.0) << c.name << " falls silent after its loop";
+
+    const listen::Audio a(r);
+    const std::vector<float> x = a.mono();
+    // Past the first 0.7 s, where notes from the end of the section still fade.
+    const size_t first = a.at(0.7), again = a.at(score.loopSeconds + 0.7), n = a.at(2.0);
+    double both = 0, one = 0, two = 0;
+    for (size_t i = 0; i < n; ++i) {
+        both += double(x[first + i]) * x[again + i];
+        one += double(x[first + i]) * x[first + i];
+        two += double(x[again + i]) * x[again + i];
+    }
+    EXPECT_GT(both / std::sqrt(one * two), 0.95) << c.name << " does not come round in step";
+    EXPECT_GT(listen::rms(x, again, again + n), 0.01) << c.name << " falls silent after its loop";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSections, MusicSection,
-                         ::testing::Values(SectionCase{"in-play music", kPlayStart, kPlayStart, kTitleStart - 1},
-                                           SectionCase{"title music", kTitleStart, kTitleStart, 255}),
-                         [](const auto& info) { return info.param.start ? "Title" : "Play"; });
+// Not one sample at full scale, and the two sides within 1.5 dB of each other.
+TEST_P(MusicSection, FullMixIsUnclippedAndBalanced)
+{
+    const SectionCase c = GetParam();
+    const mikrender::Rendering& r = whole(c);
+    EXPECT_EQ(mikrender::levels(r.pcm, 0, r.pcm.size()).clipped, 0) << c.name;
+    const listen::Audio a(r);
+    EXPECT_LE(std::fabs(listen::balance(a, 0, a.frames())), 1.5) << c.name;
+}
 
-// A few seconds from each start: sound in every second, no run of full-scale
-// samples, and two different pieces of music.
-TEST(Music, BothSectionsAreAudibleUnclippedAndDifferent)
+// The file's own score: every part plays the sounds written for it (the bass
+// once played the kick, pitched down, through a mix-up of two names).
+TEST_P(MusicSection, EachPartPlaysTheSoundsWrittenForIt)
+{
+    const SectionCase c = GetParam();
+    const listen::Score score = scoreOf(c.start);
+    for (const auto& [channel, allowed] : c.sounds) {
+        std::set<std::string> played;
+        for (const listen::Note& n : score.on(channel)) played.insert(score.nameOf(n.instrument));
+        if (allowed.empty()) {
+            EXPECT_TRUE(played.empty()) << c.name << ": channel " << channel << " should rest";
+            continue;
+        }
+        EXPECT_FALSE(played.empty()) << c.name << ": channel " << channel << " is silent";
+        for (const std::string& name : played)
+            EXPECT_TRUE(allowed.count(name)) << c.name << ": channel " << channel << " plays " << name;
+    }
+    for (const listen::Note& n : score.notes)
+        EXPECT_TRUE(c.sounds.count(n.channel)) << c.name << ": a note on channel " << n.channel;
+}
+
+// No part is missing: each one, heard alone, sounds over the 1.5 s after its
+// first note (above -55 dBFS; the quietest, the title's bells, gives -47).
+TEST_P(MusicSection, EveryPartIsHeardOnItsOwn)
+{
+    const SectionCase c = GetParam();
+    const listen::Score score = scoreOf(c.start);
+    for (const auto& [channel, allowed] : c.sounds) {
+        const std::vector<listen::Note> notes = score.on(channel);
+        if (notes.empty()) continue;
+        const double first = notes.front().time;
+        const listen::Audio a(rendered(c.start, first + 1.5, only(channel)));
+        EXPECT_GT(listen::decibels(listen::rms(a.mono(), a.at(first), a.at(first + 1.5))), -55.0)
+            << c.name << ": channel " << channel << " is not heard";
+    }
+}
+
+// Pitch of every note of one channel heard alone, against its written note.
+// A quick repeat of the note before cannot be told from the voice it repeats
+// (see listen::steadyPart); it must be no more than one in ten. Returns what
+// it heard.
+listen::Audio expectInTune(const SectionCase& c, int channel, double cents)
+{
+    const listen::Score score = scoreOf(c.start);
+    listen::Audio a(rendered(c.start, score.loopSeconds, only(channel)));
+    const std::vector<float> x = a.mono();
+    const std::vector<listen::Note> notes = score.on(channel);
+    int measured = 0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const auto [from, to] = listen::steadyPart(notes, i, score.loopSeconds);
+        const double want = listen::hertz(notes[i].note);
+        const double got = listen::pitchNear(x, a.rate, a.at(from), a.at(to), want);
+        if (got == 0) {
+            EXPECT_EQ(notes[i].note, notes[i - 1].note) << c.name << " channel " << channel << " note " << i;
+            continue;
+        }
+        measured++;
+        EXPECT_NEAR(listen::cents(got, want), 0.0, cents)
+            << c.name << " channel " << channel << " note " << i << " at " << notes[i].time << " s";
+    }
+    EXPECT_GE(measured * 10, int(notes.size()) * 9) << c.name << " channel " << channel;
+    return a;
+}
+
+// The lead stands in the middle and every note of it is within 3 cents of
+// its written pitch.
+TEST_P(MusicSection, LeadIsCentredAndInTune)
+{
+    const SectionCase c = GetParam();
+    const listen::Audio a = expectInTune(c, kLead, 3.0);
+    EXPECT_LE(std::fabs(listen::balance(a, 0, a.frames())), 0.5) << c.name;
+}
+
+// The bass plays its written notes (within 5 cents), and next to nothing of
+// it lies below 50 Hz, where small speakers give nothing back.
+TEST_P(MusicSection, BassIsAtItsWrittenPitchWithNothingBelow50Hz)
+{
+    const SectionCase c = GetParam();
+    const listen::Audio a = expectInTune(c, kBass, 5.0);
+    const std::vector<double> power = listen::spectrum(a.mono(), 0, a.frames());
+    EXPECT_LT(listen::bandShare(power, a.rate, 0, 50), 0.01) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothSections, MusicSection,
+    ::testing::Values(
+        SectionCase{"in-play music", kPlayStart, kPlayStart, kTitleStart - 1,
+                    {{kLead, {"celesta"}}, {kHarmony, {"celesta"}}, {kBass, {"bass"}}, {kChord1, {"pluck"}},
+                     {kChord1 + 1, {"pluck"}}, {kChord1 + 2, {"pluck"}}, {kBells, kBellSounds},
+                     {kDrums, {"soft kick", "light snare"}}}},
+        SectionCase{"title music", kTitleStart, kTitleStart, 255,
+                    {{kLead, {"celesta"}}, {kHarmony, {"pluck"}}, {kBass, {"bass"}}, {kChord1, {"soft pad"}},
+                     {kChord1 + 1, {"soft pad"}}, {kChord1 + 2, {"soft pad"}}, {kBells, kBellSounds},
+                     {kDrums, {}}}}),
+    [](const auto& info) { return info.param.start ? "Title" : "Play"; });
+
+// A few seconds from each start: sound in every second, and two different
+// pieces of music.
+TEST(Music, BothSectionsAreAudibleAndDifferent)
 {
     constexpr double kSeconds = 8.0;
     const mikrender::Rendering play = rendered(kPlayStart, kSeconds);
@@ -81,7 +234,6 @@ TEST(Music, BothSectionsAreAudibleUnclippedAndDifferent)
         ASSERT_GE(r->frames(), size_t(kSeconds * r->rate)) << name;
         for (int s = 0; s < int(kSeconds); ++s)
             EXPECT_GT(rmsOf(*r, s, s + 1), 300.0) << name << " is silent in second " << s;
-        EXPECT_LE(mikrender::levels(r->pcm, 0, r->pcm.size()).clipped, 4) << name << " clips";
     }
     const size_t n = std::min(play.pcm.size(), title.pcm.size());
     std::vector<int16_t> difference(n);
@@ -90,15 +242,111 @@ TEST(Music, BothSectionsAreAudibleUnclippedAndDifferent)
     EXPECT_GT(mikrender::levels(difference, 0, n).rms, quieter / 4) << "the two sections sound alike";
 }
 
-// libmikmod draws on the C library's random numbers only for random
-// waveforms and swings; the module must use none, or the music would shift
-// the game's own rand() sequence.
-TEST(Music, PlayingLeavesTheCLibrarysRandomSequenceAlone)
+// libopenmpt, a player with nothing in common with libmikmod, loads the file
+// without a warning and plays each tune (its two subsongs) for as long as
+// libmikmod plays it before the jump back, within 1 %.
+TEST(Music, ASecondPlayerLoadsItWithoutWarningsAndPlaysEachTuneAsLong)
 {
-    std::srand(12345);
-    const int untouched = std::rand();
-    std::srand(12345);
-    rendered(kPlayStart, 60.0);
-    rendered(kTitleStart, 50.0);
-    EXPECT_EQ(std::rand(), untouched);
+    ASSERT_EQ(std::system("command -v openmpt123 >/dev/null"), 0) << "openmpt123 is missing: run scripts/deps.sh";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("snowtrek-openmpt-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(kModule, dir / "snowtrek.it", std::filesystem::copy_options::overwrite_existing);
+    const std::string in = "cd '" + dir.string() + "' && openmpt123 ";
+    auto output = [&](const char* file) {
+        std::ifstream f(dir / file);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+
+    ASSERT_EQ(std::system((in + "--info snowtrek.it >info.txt 2>&1").c_str()), 0) << output("info.txt");
+    EXPECT_EQ(output("info.txt").find("Warnings"), std::string::npos) << output("info.txt");
+    const int starts[] = {kPlayStart, kTitleStart};
+    for (int subsong = 0; subsong < 2; ++subsong) {
+        const std::string render = in + "--quiet --render --force --samplerate 44100 --no-float --subsong " +
+                                   std::to_string(subsong) + " snowtrek.it >render.txt 2>&1";
+        ASSERT_EQ(std::system(render.c_str()), 0) << output("render.txt");
+        EXPECT_EQ(output("render.txt"), "") << "subsong " << subsong;
+        mikrender::Rendering theirs;
+        ASSERT_EQ(mikrender::detail::readWav((dir / "snowtrek.it.wav").string(), theirs), "");
+        const double ours = scoreOf(starts[subsong]).loopSeconds;
+        EXPECT_NEAR(double(theirs.frames()) / theirs.rate, ours, ours / 100) << "subsong " << subsong;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// What a game run leaves to show which random numbers it drew: every
+// present as it falls, the chatter and the score, folded tick by tick.
+uint64_t fold(uint64_t h, int64_t v) { return (h ^ uint64_t(v)) * 1099511628211u; }
+
+uint64_t playScriptedGame(bool withMusic)
+{
+    startHeadlessGame();
+    joystick = fakeJoystick();
+    frameHook = [] {};
+    mikrender::Player player;
+    if (withMusic) {
+        EXPECT_EQ(player.open(kModule), "");
+        musicModule = player.module;
+        platform.musicUpdate = realPlatform.musicUpdate;
+        platform.musicActive = realPlatform.musicActive;
+        platform.musicStart = realPlatform.musicStart;
+        platform.musicStop = realPlatform.musicStop;
+        platform.musicSetPosition = realPlatform.musicSetPosition;
+        musicStart();
+    }
+    uint64_t h = 14695981039346656037u;
+    for (int pass = 0; pass < 1200; ++pass) {
+        FakePlatform::buttons[13] = pass == 30 || pass == 46;            // B: story, credits, play
+        FakePlatform::buttons[2] = (pass / 40) % 2 == 0 && pass > 60;    // steer left and right
+        FakePlatform::buttons[6] = (pass / 40) % 2 == 1 && pass > 60;
+        FakePlatform::now += 50;
+        runPass();
+        for (const Present& p : PresentList)
+            for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.pitch), int64_t(p.yaw), int64_t(p.vx)})
+                h = fold(h, v);
+        h = fold(fold(fold(h, messageIndex), score), misses);
+    }
+    h = fold(h, gameRandom.next());
+    if (withMusic) {
+        player.close();
+        std::remove(player.wav.c_str());
+    }
+    FakePlatform::uninstall();
+    return h;
+}
+
+} // namespace
+
+// The game draws from its own generator, so libmikmod, which calls the C
+// library's random() on every note of an instrument, cannot move it: a game
+// with the music mixed between its ticks drops the very presents of a game
+// without (run in a child process from the same starting state).
+TEST(Music, MixingBetweenTicksLeavesTheGamesRandomSequenceAlone)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const uint64_t without = playScriptedGame(false);
+        _exit(write(pipeEnds[1], &without, sizeof without) == sizeof without ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::srand(1);
+    const int firstDraw = std::rand();
+    std::srand(1);
+    const uint64_t with = playScriptedGame(true);
+    const int drawAfter = std::rand();
+    uint64_t without = 0;
+    const bool received = read(pipeEnds[0], &without, sizeof without) == sizeof without;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(received && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the game without music: received " << received << ", status " << status;
+    EXPECT_NE(drawAfter, firstDraw) << "libmikmod drew no random numbers: this run shows nothing";
+    EXPECT_EQ(with, without);
 }

@@ -1,11 +1,11 @@
 // Writes the IMPM layout that Impulse Tracker 2.14 saves, restricted to what
-// this game's music needs: samples only, uncompressed 16-bit data, packed
-// patterns. Compatible-with version 2.14 keeps loaders from looking for an
-// embedded MIDI configuration, which we do not write.
+// this game's music needs: one instrument per sample, uncompressed 16-bit
+// data, packed patterns. Compatible-with version 2.14 keeps loaders from
+// looking for an embedded MIDI configuration, which we do not write.
 //
-// Linear slides stay off: in sample mode libmikmod then builds stand-in
-// instruments, and for those its player calls random() on every note, which
-// would move the game's rand() sequence. We use no slides, so nothing is lost.
+// Linear slides are on for their pitch: libmikmod then works from a table of
+// 768 steps to the octave, where its Amiga periods, whole numbers that shrink
+// with pitch, would sharpen the high notes by up to a third of a semitone.
 #include "itfile.h"
 
 namespace {
@@ -13,6 +13,8 @@ namespace {
 constexpr uint16_t kTrackerVersion = 0x0214;
 constexpr uint8_t kOrderEnd = 255;
 constexpr uint8_t kChannelOff = 128;   // added to a channel's pan: not used
+constexpr uint16_t kStereo = 1, kInstruments = 4, kLinearSlides = 8;
+constexpr uint8_t kMiddleC = 60;
 
 struct Bytes {
     std::vector<uint8_t> b;
@@ -41,18 +43,61 @@ std::vector<uint8_t> packPattern(const Pattern& p)
         for (int ch = 0; ch < kChannels; ++ch) {
             const Cell& c = p.at(row, ch);
             if (c.empty()) continue;
-            const uint8_t mask = (c.note >= 0 ? 1 : 0) | (c.sample ? 2 : 0) |
+            const uint8_t mask = (c.note >= 0 ? 1 : 0) | (c.instrument ? 2 : 0) |
                                  (c.volume >= 0 ? 4 : 0) | (c.command ? 8 : 0);
             out.u8(uint8_t((ch + 1) | 0x80));
             out.u8(mask);
             if (mask & 1) out.u8(uint8_t(c.note));
-            if (mask & 2) out.u8(c.sample);
+            if (mask & 2) out.u8(c.instrument);
             if (mask & 4) out.u8(uint8_t(c.volume));
             if (mask & 8) { out.u8(c.command); out.u8(c.param); }
         }
         out.u8(0);
     }
     return out.b;
+}
+
+// The volume envelope, if the sound has one, then pan and pitch envelopes,
+// off, with the two flat nodes a tracker shows for a fresh instrument.
+void writeEnvelopes(Bytes& f, const std::vector<EnvelopePoint>& volume)
+{
+    constexpr int kNodes = 25;
+    const std::vector<EnvelopePoint> flat[] = {{{0, 64}, {100, 64}}, {{0, 0}, {100, 0}}, {{0, 0}, {100, 0}}};
+    for (int e = 0; e < 3; ++e) {
+        const bool on = e == 0 && !volume.empty();
+        const std::vector<EnvelopePoint>& nodes = on ? volume : flat[e];
+        f.u8(on ? 1 : 0);
+        f.u8(uint8_t(nodes.size()));
+        f.u8(0); f.u8(0); f.u8(0); f.u8(0);  // no loop, no sustain loop
+        for (int i = 0; i < kNodes; ++i) {
+            f.u8(i < int(nodes.size()) ? nodes[i].level : 0);
+            f.u16(i < int(nodes.size()) ? nodes[i].tick : 0);
+        }
+        f.u8(0);
+    }
+}
+
+void writeInstrument(Bytes& f, const Sample& in, uint8_t sample)
+{
+    f.tag("IMPI");
+    f.text("", 12);                          // DOS file name
+    f.u8(0);
+    f.u8(uint8_t(in.newNote));
+    f.u8(0); f.u8(0);                        // no duplicate check
+    f.u16(in.fadeout);
+    f.u8(0); f.u8(kMiddleC);                 // no pitch-pan
+    f.u8(128);                               // global volume
+    f.u8(32 + kChannelOff);                  // default pan, not enabled: the channel's pan rules
+    f.u8(0); f.u8(0);                        // no random volume or pan swing
+    f.u16(kTrackerVersion);
+    f.u8(1);                                 // samples used
+    f.u8(0);
+    f.text(in.name, 26);
+    f.u8(0); f.u8(0);                        // no filter
+    f.u8(0); f.u8(255); f.u16(0xFFFF);       // no MIDI channel, program or bank
+    for (int note = 0; note < 120; ++note) { f.u8(uint8_t(note)); f.u8(sample); }
+    writeEnvelopes(f, in.volume);
+    f.u32(0);
 }
 
 } // namespace
@@ -62,20 +107,21 @@ std::vector<uint8_t> writeIt(const Module& m)
     Bytes f;
     const uint16_t orderCount = uint16_t(m.orders.size() + 1);
     const uint16_t sampleCount = uint16_t(m.samples.size());
+    const uint16_t instrumentCount = sampleCount;
     const uint16_t patternCount = uint16_t(m.patterns.size());
 
     f.tag("IMPM");
     f.text(m.name, 26);
     f.u8(4); f.u8(16);                       // row highlights: beat, bar
     f.u16(orderCount);
-    f.u16(0);                                // instruments
+    f.u16(instrumentCount);
     f.u16(sampleCount);
     f.u16(patternCount);
     f.u16(kTrackerVersion);
     f.u16(kTrackerVersion);
-    f.u16(1);                                // stereo; Amiga slides (see above)
+    f.u16(kStereo | kInstruments | kLinearSlides);
     f.u16(0);                                // no message, no MIDI configuration
-    f.u8(128);                               // global volume
+    f.u8(m.globalVolume);
     f.u8(48);                                // mixing volume
     f.u8(m.initialSpeed);
     f.u8(m.initialTempo);
@@ -88,9 +134,15 @@ std::vector<uint8_t> writeIt(const Module& m)
 
     for (uint8_t o : m.orders) f.u8(o);
     f.u8(kOrderEnd);
-    const size_t samplePointers = f.size();
-    for (int i = 0; i < sampleCount + patternCount; ++i) f.u32(0);
+    const size_t instrumentPointers = f.size();
+    for (int i = 0; i < instrumentCount + sampleCount + patternCount; ++i) f.u32(0);
+    const size_t samplePointers = instrumentPointers + 4u * instrumentCount;
     const size_t patternPointers = samplePointers + 4u * sampleCount;
+
+    for (int i = 0; i < instrumentCount; ++i) {
+        f.patch32(instrumentPointers + 4u * i, uint32_t(f.size()));
+        writeInstrument(f, m.samples[i], uint8_t(i + 1));
+    }
 
     std::vector<size_t> dataPointers;
     for (int i = 0; i < sampleCount; ++i) {

@@ -100,37 +100,67 @@ inline std::string readWav(const std::string& path, Rendering& out)
 
 } // namespace detail
 
-// Renders at least `seconds` of `module` from song `position`, started the
-// way the game starts it: loop on, Player_Start, Player_SetPosition.
-// Returns "" on success, otherwise what went wrong.
-inline std::string render(const std::string& module, int position, double seconds, Rendering& out)
-{
-    static bool registered = false;
-    if (!registered) {
-        MikMod_RegisterDriver(&drv_wav);
-        MikMod_RegisterAllLoaders();
-        registered = true;
+// libmikmod started the way the game starts it (software mixing, the
+// library's default mixer settings), writing to a WAV file through its disk
+// writer instead of a sound card.
+struct Player {
+    MODULE* module = nullptr;
+    std::string wav;
+
+    // Returns "" on success, otherwise what went wrong.
+    std::string open(const std::string& path)
+    {
+        static bool registered = false;
+        if (!registered) {
+            MikMod_RegisterDriver(&drv_wav);
+            MikMod_RegisterAllLoaders();
+            registered = true;
+        }
+        wav = (std::filesystem::temp_directory_path() /
+               ("snowtrek-music-" + std::to_string(getpid()) + ".wav")).string();
+        md_mode |= DMODE_SOFT_MUSIC;
+        // Parameters only reach a driver chosen by number: autodetection drops them.
+        md_device = UWORD(MikMod_DriverFromAlias("wav"));
+        if (MikMod_Init(("file=" + wav).c_str()))
+            return std::string("MikMod_Init: ") + MikMod_strerror(MikMod_errno);
+        module = Player_Load(path.c_str(), 64, 0);
+        if (!module) {
+            const std::string why = MikMod_strerror(MikMod_errno);
+            MikMod_Exit();
+            std::remove(wav.c_str());
+            return "Player_Load: " + why;
+        }
+        return "";
     }
-    out = Rendering{};
-    const std::string wav = (std::filesystem::temp_directory_path() /
-                             ("snowtrek-music-" + std::to_string(getpid()) + ".wav")).string();
-    md_mode |= DMODE_SOFT_MUSIC;
-    // Parameters only reach a driver chosen by number: autodetection drops them.
-    md_device = UWORD(MikMod_DriverFromAlias("wav"));
-    if (MikMod_Init(("file=" + wav).c_str()))
-        return std::string("MikMod_Init: ") + MikMod_strerror(MikMod_errno);
-    MODULE* m = Player_Load(module.c_str(), 64, 0);
-    if (!m) {
-        const std::string why = MikMod_strerror(MikMod_errno);
+
+    // Stops, frees and shuts down; the WAV file stays for the caller.
+    void close()
+    {
+        Player_Stop();
+        Player_Free(module);
+        module = nullptr;
         MikMod_Exit();
-        std::remove(wav.c_str());
-        return "Player_Load: " + why;
     }
+};
+
+// Renders at least `seconds` of `module` from song `position`, started the
+// way the game starts it: loop on, Player_Start, Player_SetPosition. Only the
+// channels whose bits are set in `heard` sound; the others are muted, their
+// commands still steer the song. Returns "" on success, otherwise what went wrong.
+inline std::string render(const std::string& module, int position, double seconds, Rendering& out,
+                          uint64_t heard = ~uint64_t(0))
+{
+    out = Rendering{};
+    Player player;
+    if (std::string error = player.open(module); !error.empty()) return error;
+    MODULE* m = player.module;
     out.positions = m->numpos;
     out.moduleChannels = m->numchn;
     m->loop = 1;
     Player_Start(m);
     Player_SetPosition(UWORD(position));
+    for (int ch = 0; ch < m->numchn; ++ch)
+        if (!(heard >> ch & 1)) Player_Mute(ch);
 
     const long bytesPerFrame = ((md_mode & DMODE_STEREO) ? 2 : 1) * ((md_mode & DMODE_16BITS) ? 2 : 1);
     out.framesPerUpdate = kWavUpdateBytes / bytesPerFrame;
@@ -145,12 +175,10 @@ inline std::string render(const std::string& module, int position, double second
         out.lowestPosition = std::min(out.lowestPosition, pos);
         out.highestPosition = std::max(out.highestPosition, pos);
     }
-    Player_Stop();
-    Player_Free(m);
-    MikMod_Exit();
+    player.close();
 
-    std::string error = detail::readWav(wav, out);
-    std::remove(wav.c_str());
+    std::string error = detail::readWav(player.wav, out);
+    std::remove(player.wav.c_str());
     if (error.empty() && long(out.frames()) != updates * out.framesPerUpdate)
         error = "the disk writer wrote " + std::to_string(out.frames()) + " frames, expected " +
                 std::to_string(updates * out.framesPerUpdate);

@@ -1,7 +1,8 @@
 // Our arrangement of two traditional carols, written out as note data.
-// In play: Jingle Bells (J. Pierpont, 1857) with bells on every eighth, an
-// oom-pah bass and plucked chords. On the title screens: Deck the Halls
-// (traditional Welsh) on celesta over a soft pad, at a walking pace.
+// In play: Jingle Bells (J. Pierpont, 1857) on celesta with an oom-pah bass,
+// plucked chords and sleigh bells; a quiet verse, a chorus that opens up. On
+// the title screens: Deck the Halls (traditional Welsh) on celesta over a
+// soft pad and a harp, at a walking pace.
 #include "song.h"
 
 #include <algorithm>
@@ -22,7 +23,17 @@ constexpr int kPlaySpeed = 4, kPlayTempo = 118;     // about 177 beats a minute
 constexpr int kTitleSpeed = 6, kTitleTempo = 100;   // 100 beats a minute
 constexpr int kPlayBars = 40, kTitleBars = 20;
 
-enum Channel { kLead, kHarmony, kBass, kChord1, kChord2, kChord3, kBellChannel, kDrums };
+// The parts, then the two channels that carry the song's own commands.
+enum class Channel : uint8_t { kLead, kHarmony, kBass, kChord1, kChord2, kChord3, kBells, kDrums, kSpeed, kTempo };
+constexpr int kParts = 8;
+
+constexpr int index(Channel c) { return int(c); }
+constexpr Channel chordVoice(int i) { return Channel(index(Channel::kChord1) + i); }
+
+// Where each part stands, as Xxx pans: the lead, bass and drums in the
+// middle, the chord voices spread evenly, the answers a little right and
+// the bells a little left so the two sides weigh the same.
+constexpr uint8_t kPan[kParts] = {128, 152, 128, 88, 128, 168, 104, 128};
 
 [[noreturn]] void scoreError(const char* what, std::string_view text)
 {
@@ -116,36 +127,63 @@ int thirdBelow(int note)
     return degree < 0 ? (octave - 1) * 12 + kScale[degree + 7] : octave * 12 + kScale[degree];
 }
 
+// Accents within a bar: the downbeat leans, beat three a little, the notes
+// between the beats give way.
+int accent(int row)
+{
+    const int inBar = row % kRowsPerBar;
+    if (inBar == 0) return 6;
+    if (inBar == kRowsPerBar / 2) return 3;
+    return inBar % kRowsPerBeat ? -3 : 0;
+}
+
+// How loud each part plays in one stretch of a tune, as volume-column values.
+struct Dynamics {
+    int lead, harmony, bass, chords, bells, drums;
+};
+
 struct Section {
     Pattern grid;
     explicit Section(int bars) : grid(bars * kRowsPerBar) {}
 
-    void put(int row, int ch, int note, uint8_t sample, int volume)
+    void put(int row, Channel ch, int note, Sound sound, int volume)
     {
-        Cell& c = grid.at(row, ch);
+        Cell& c = grid.at(row, index(ch));
         c.note = int16_t(note);
-        c.sample = sample;
-        c.volume = int8_t(volume);
+        c.instrument = number(sound);
+        c.volume = int8_t(std::clamp(volume, 0, 64));
+    }
+    const Cell& at(int row, Channel ch) const { return grid.at(row, index(ch)); }
+
+    // The lead note sounding at `row` (the last one started), or -1.
+    int leadAt(int row) const
+    {
+        for (int r = row; r >= 0; --r)
+            if (at(r, Channel::kLead).note >= 0) return at(r, Channel::kLead).note;
+        return -1;
     }
 
-    void melody(int ch, int bar, std::string_view text, uint8_t sample, int volume, int transpose)
+    void melody(Channel ch, int bar, std::string_view text, Sound sound, int volume, int transpose)
     {
-        for (const Event& e : parseLine(text))
-            if (e.name != "r") put(bar * kRowsPerBar + e.row, ch, noteNumber(e.name) + transpose, sample, volume);
+        for (const Event& e : parseLine(text)) {
+            const int row = bar * kRowsPerBar + e.row;
+            if (e.name != "r") put(row, ch, noteNumber(e.name) + transpose, sound, volume + accent(row));
+        }
     }
 
     // Every lead note from `bar` on gets a diatonic third below it.
     void harmony(int bar, int bars, int volume)
     {
         for (int row = bar * kRowsPerBar; row < (bar + bars) * kRowsPerBar; ++row) {
-            const Cell& lead = grid.at(row, kLead);
-            if (lead.note >= 0) put(row, kHarmony, thirdBelow(lead.note), lead.sample, volume);
+            const Cell& lead = at(row, Channel::kLead);
+            if (lead.note >= 0)
+                put(row, Channel::kHarmony, thirdBelow(lead.note), Sound::kCelesta, volume + accent(row));
         }
     }
 
     // Oom-pah: the bass on beats one and three (root, then fifth unless the
     // chord has just changed), plucked chords on beats two and four.
-    void oomPah(int bar, std::string_view text)
+    void oomPah(int bar, std::string_view text, const Dynamics& d)
     {
         for (const Event& e : parseLine(text)) {
             const Chord& c = chordNamed(e.name);
@@ -153,9 +191,10 @@ struct Section {
             for (int r = e.row; r < e.row + e.rows; r += kRowsPerBeat) {
                 const int row = bar * kRowsPerBar + r;
                 if ((r / kRowsPerBeat) % 2 == 0) {
-                    put(row, kBass, bassNote(r == e.row ? c.root : (c.root + 7) % 12), kBass, 56);
+                    put(row, Channel::kBass, bassNote(r == e.row ? c.root : (c.root + 7) % 12), Sound::kBass,
+                        d.bass + accent(row));
                 } else {
-                    for (int i = 0; i < 3; ++i) put(row, kChord1 + i, v[i], kPluck, 26);
+                    for (int i = 0; i < 3; ++i) put(row, chordVoice(i), v[i], Sound::kPluck, d.chords);
                 }
             }
         }
@@ -167,48 +206,59 @@ struct Section {
     {
         for (const Event& e : parseLine(text)) {
             const int first = bar * kRowsPerBar + e.row;
-            if (e.rows != kRowsPerBar || grid.at(first, kLead).note < 0) continue;
+            if (e.rows != kRowsPerBar || at(first, Channel::kLead).note < 0) continue;
             bool held = true;
-            for (int r = 1; r < kRowsPerBar; ++r) held = held && grid.at(first + r, kLead).note < 0;
+            for (int r = 1; r < kRowsPerBar; ++r) held = held && at(first + r, Channel::kLead).note < 0;
             if (!held) continue;
             const std::array<int, 3> v = voicing(chordNamed(e.name));
             const int falling[] = {v[2] + 12, v[1] + 12, v[0] + 12, v[2]};
-            for (int i = 0; i < 4; ++i) put(first + 8 + 2 * i, kHarmony, falling[i], kCelesta, volume);
+            for (int i = 0; i < 4; ++i)
+                put(first + 8 + 2 * i, Channel::kHarmony, falling[i], Sound::kCelesta, volume - i);
         }
     }
 
-    // Held pad chords (changing only on half bars, so the slow attack can
-    // bloom), the bass on each chord and a quiet celesta arpeggio on the beats.
-    void sustained(int bar, std::string_view text)
+    // The title's accompaniment: the pad holds each chord, a voice starting
+    // again only where its note changes; the bass on each chord (and its
+    // fifth halfway through a whole bar); a harp on the beats, below the tune.
+    void sustained(int bar, std::string_view text, const Dynamics& d, std::array<int, 3>& padNotes)
     {
         static constexpr int kArpeggio[] = {0, 1, 2, 1};
         for (const Event& e : parseLine(text)) {
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             const int row = bar * kRowsPerBar + e.row;
-            if (e.rows >= 2 * kRowsPerBeat)
-                for (int i = 0; i < 3; ++i) put(row, kChord1 + i, v[i], kPad, 18);
-            put(row, kBass, bassNote(c.root), kBass, 44);
-            if (e.rows == kRowsPerBar) put(row + 8, kBass, bassNote((c.root + 7) % 12), kBass, 36);
-            for (int r = 0; r < e.rows; r += kRowsPerBeat)
-                put(row + r, kHarmony, v[kArpeggio[(e.row + r) / kRowsPerBeat % 4]] + 12, kCelesta, 16);
+            for (int i = 0; i < 3; ++i)
+                if (row == 0 || v[i] != padNotes[i]) put(row, chordVoice(i), v[i], Sound::kPad, d.chords);
+            padNotes = v;
+            put(row, Channel::kBass, bassNote(c.root), Sound::kBass, d.bass + accent(row));
+            if (e.rows == kRowsPerBar)
+                put(row + 8, Channel::kBass, bassNote((c.root + 7) % 12), Sound::kBass, d.bass - 4);
+            for (int r = 0; r < e.rows; r += kRowsPerBeat) {
+                // The pattern's tone, or the highest chord tone under the tune.
+                const int lead = leadAt(row + r);
+                int note = v[kArpeggio[(e.row + r) / kRowsPerBeat % 4]];
+                for (int i = 2; i >= 0 && lead >= 0 && note >= lead; --i) note = v[i];
+                if (lead < 0 || note < lead)
+                    put(row + r, Channel::kHarmony, note, Sound::kPluck, d.harmony + accent(row + r));
+            }
         }
     }
 
-    // Loop control: the section sets its own speed and tempo on its first
-    // row (the game jumps straight into either one) and jumps back to its
-    // own start from its last row.
+    // Loop control and the stereo picture: the section sets its own speed,
+    // tempo and every part's pan on its first row (the game jumps straight
+    // into either section, and libmikmod would otherwise pan by its own
+    // left-right pattern), and jumps back to its own start from its last row.
     void frame(int speed, int tempo, int firstPosition)
     {
-        Cell& s = grid.at(0, kBellChannel);
-        s.command = kSetSpeed;
-        s.param = uint8_t(speed);
-        Cell& t = grid.at(0, kDrums);
-        t.command = kSetTempo;
-        t.param = uint8_t(tempo);
-        Cell& j = grid.at(grid.rows - 1, kDrums);
-        j.command = kJumpToOrder;
-        j.param = uint8_t(firstPosition);
+        auto command = [&](int row, Channel ch, uint8_t effect, uint8_t param) {
+            Cell& c = grid.at(row, index(ch));
+            c.command = effect;
+            c.param = param;
+        };
+        command(0, Channel::kSpeed, kSetSpeed, uint8_t(speed));
+        command(0, Channel::kTempo, kSetTempo, uint8_t(tempo));
+        for (int part = 0; part < kParts; ++part) command(0, Channel(part), kSetPan, kPan[part]);
+        command(grid.rows - 1, Channel::kSpeed, kJumpToOrder, uint8_t(firstPosition));
     }
 
     void appendTo(Module& m) const
@@ -223,30 +273,43 @@ struct Section {
     }
 };
 
+// Bells take turns between the three shakes.
+Sound bellShake(int hit) { return Sound(number(Sound::kBellsA) + hit % 3); }
+
 Section jingleBells()
 {
     Section s(kPlayBars);
     constexpr int kIntro = 0, kVerse = 4, kChorus = 20, kTag = 36;
-    s.melody(kLead, kIntro,
+    // The verse holds back; the chorus opens up with the harmony, a shake of
+    // the bells on every beat and a firmer beat.
+    constexpr Dynamics kQuiet{44, 24, 44, 20, 22, 36};
+    constexpr Dynamics kSoft{36, 20, 38, 16, 20, 30};
+    constexpr Dynamics kFull{54, 32, 52, 28, 28, 46};
+    struct Part { int bar, bars; const Dynamics& d; bool everyBeat; };
+    const Part parts[] = {{kIntro, 4, kQuiet, false}, {kVerse, 16, kSoft, false},
+                          {kChorus, 16, kFull, true}, {kTag, 4, kFull, true}};
+
+    s.melody(Channel::kLead, kIntro,
              "G5/2 E5/2 G5/2 E5/2 G5/4 r/4 | A5/2 F5/2 A5/2 F5/2 A5/4 r/4 | "
              "B5/2 G5/2 F5/2 D5/2 G5/4 r/4 | C6/4 G5/4 E5/4 r/4 |",
-             kCelesta, 44, 0);
-    s.melody(kLead, kVerse,
+             Sound::kCelesta, kQuiet.lead, 0);
+    s.melody(Channel::kLead, kVerse,
              "G4/4 E5/4 D5/4 C5/4 | G4/12 G4/2 G4/2 | G4/4 E5/4 D5/4 C5/4 | A4/16 | "
              "A4/4 F5/4 E5/4 D5/4 | B4/16 | G5/4 G5/4 F5/4 D5/4 | E5/16 | "
              "G4/4 E5/4 D5/4 C5/4 | G4/16 | G4/4 E5/4 D5/4 C5/4 | A4/12 A4/4 | "
              "A4/4 F5/4 E5/4 D5/4 | G5/4 G5/4 G5/4 G5/4 | A5/4 G5/4 F5/4 D5/4 | C5/8 r/8 |",
-             kCelesta, 50, 12);
+             Sound::kCelesta, kSoft.lead, 12);
     constexpr std::string_view kChorusTune =
         "E5/4 E5/4 E5/8 | E5/4 E5/4 E5/8 | E5/4 G5/4 C5/6 D5/2 | E5/16 | "
         "F5/4 F5/4 F5/6 F5/2 | F5/4 E5/4 E5/4 E5/2 E5/2 | E5/4 D5/4 D5/4 E5/4 | D5/8 G5/8 | "
         "E5/4 E5/4 E5/8 | E5/4 E5/4 E5/8 | E5/4 G5/4 C5/6 D5/2 | E5/16 | ";
     constexpr std::string_view kOneHorseOpenSleigh =
         "F5/4 F5/4 F5/6 F5/2 | F5/4 E5/4 E5/4 E5/2 E5/2 | G5/4 G5/4 F5/4 D5/4 | ";
-    s.melody(kLead, kChorus, std::string(kChorusTune) + std::string(kOneHorseOpenSleigh) + "C5/16 |",
-             kCelesta, 50, 12);
-    s.melody(kLead, kTag, std::string(kOneHorseOpenSleigh) + "C5/4 G4/4 C5/4 r/4 |", kCelesta, 50, 12);
-    s.harmony(kChorus, kPlayBars - kChorus, 28);
+    s.melody(Channel::kLead, kChorus, std::string(kChorusTune) + std::string(kOneHorseOpenSleigh) + "C5/16 |",
+             Sound::kCelesta, kFull.lead, 12);
+    s.melody(Channel::kLead, kTag, std::string(kOneHorseOpenSleigh) + "C5/4 G4/4 C5/4 r/4 |", Sound::kCelesta,
+             kFull.lead, 12);
+    s.harmony(kChorus, kPlayBars - kChorus, kFull.harmony);
 
     constexpr std::string_view kVerseChords =
         "C/16 | C/16 | C/16 | F/16 | F/16 | G/16 | G7/16 | C/16 | "
@@ -254,23 +317,28 @@ Section jingleBells()
     constexpr std::string_view kChorusChords =
         "C/16 | C/16 | C/16 | C/16 | F/16 | C/16 | D7/16 | G7/16 | "
         "C/16 | C/16 | C/16 | C/16 | F/16 | C/16 | G7/16 | C/16 |";
-    s.oomPah(kIntro, "C/16 | F/16 | G7/16 | C/16 |");
-    s.oomPah(kVerse, kVerseChords);
-    s.oomPah(kChorus, kChorusChords);
-    s.oomPah(kTag, "F/16 | C/16 | G7/16 | C/16 |");
-    s.fills(kVerse, kVerseChords, 24);
-    s.fills(kChorus, kChorusChords, 24);
+    s.oomPah(kIntro, "C/16 | F/16 | G7/16 | C/16 |", kQuiet);
+    s.oomPah(kVerse, kVerseChords, kSoft);
+    s.oomPah(kChorus, kChorusChords, kFull);
+    s.oomPah(kTag, "F/16 | C/16 | G7/16 | C/16 |", kFull);
+    s.fills(kVerse, kVerseChords, kSoft.harmony);
+    s.fills(kChorus, kChorusChords, kFull.harmony);
 
-    for (int row = 0; row < s.grid.rows; row += 2)
-        s.put(row, kBellChannel, 60, kBells, row % kRowsPerBeat ? 30 : 46);
-    for (int row = 0; row < s.grid.rows; row += kRowsPerBeat) {
-        const bool backbeat = (row / kRowsPerBeat) % 2;
-        s.put(row, kDrums, 60, backbeat ? kSnare : kKick, backbeat ? 28 : 52);
-    }
+    // Bells on beats two and four, on every beat once the chorus opens; a
+    // soft kick and a light snare under them.
+    int hit = 0;
+    for (const Part& p : parts)
+        for (int row = p.bar * kRowsPerBar; row < (p.bar + p.bars) * kRowsPerBar; row += kRowsPerBeat) {
+            const bool backbeat = (row / kRowsPerBeat) % 2;
+            if (backbeat || p.everyBeat)
+                s.put(row, Channel::kBells, 60, bellShake(hit++), p.d.bells + (backbeat ? 0 : -4));
+            s.put(row, Channel::kDrums, 60, backbeat ? Sound::kSnare : Sound::kKick,
+                  backbeat ? p.d.drums - 16 : p.d.drums + accent(row));
+        }
     // A rising snare roll over the second half of each part's last bar.
     for (int bar : {kVerse - 1, kChorus - 1, kTag - 1})
-        for (int r = 8, volume = 18; r < kRowsPerBar; r += 2, volume += 5)
-            s.put(bar * kRowsPerBar + r, kDrums, 60, kSnare, volume);
+        for (int r = 8, volume = 16; r < kRowsPerBar; r += 2, volume += 4)
+            s.put(bar * kRowsPerBar + r, Channel::kDrums, 60, Sound::kSnare, volume);
     s.frame(kPlaySpeed, kPlayTempo, kPlayPosition);
     return s;
 }
@@ -279,19 +347,29 @@ Section deckTheHalls()
 {
     Section s(kTitleBars);
     constexpr int kIntro = 0, kTune = 4;
+    // Quiet verses, a lift through the rising phrase, the last line full.
+    constexpr Dynamics kIntroLevel{0, 20, 38, 16, 22, 0};
+    constexpr Dynamics kVerse{42, 20, 40, 16, 22, 0};
+    constexpr Dynamics kRise{48, 24, 44, 19, 18, 0};
+    constexpr Dynamics kLast{52, 24, 46, 20, 18, 0};
     constexpr std::string_view kDeckTheHalls =
         "G5/6 F5/2 E5/4 D5/4 | C5/4 D5/4 E5/4 C5/4 | D5/2 E5/2 F5/2 D5/2 E5/6 D5/2 | C5/4 B4/4 C5/8 | ";
-    constexpr std::string_view kCadence = "C/16 | C/16 | G7/8 C/8 | C/4 G7/4 C/8 | ";
-    s.melody(kLead, kTune,
-             std::string(kDeckTheHalls) + std::string(kDeckTheHalls) +
-             "D5/6 E5/2 F5/4 D5/4 | E5/6 F5/2 G5/4 D5/4 | E5/2 F#5/2 G5/4 A5/2 B5/2 C6/4 | B5/4 A5/4 G5/8 | "
+    s.melody(Channel::kLead, kTune, std::string(kDeckTheHalls) + std::string(kDeckTheHalls), Sound::kCelesta,
+             kVerse.lead, 0);
+    s.melody(Channel::kLead, kTune + 8,
+             "D5/6 E5/2 F5/4 D5/4 | E5/6 F5/2 G5/4 D5/4 | E5/2 F#5/2 G5/4 A5/2 B5/2 C6/4 | B5/4 A5/4 G5/8 |",
+             Sound::kCelesta, kRise.lead, 0);
+    s.melody(Channel::kLead, kTune + 12,
              "G5/6 F5/2 E5/4 D5/4 | C5/4 D5/4 E5/4 C5/4 | A5/2 A5/2 A5/2 A5/2 G5/6 F5/2 | E5/4 D5/4 C5/8 |",
-             kCelesta, 48, 0);
-    s.sustained(kIntro, "C/16 | F/16 | G7/16 | C/16 |");
-    s.sustained(kTune, std::string(kCadence) + std::string(kCadence) +
-                           "Dm/16 | C/8 G/8 | Em/8 D7/8 | G/16 | C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |");
-    for (int row = 0; row < s.grid.rows; row += 2 * kRowsPerBar)
-        s.put(row, kBellChannel, 60, kBells, 28);
+             Sound::kCelesta, kLast.lead, 0);
+    constexpr std::string_view kCadence = "C/16 | C/16 | G7/8 C/8 | C/4 G7/4 C/8 | ";
+    std::array<int, 3> pad{};
+    s.sustained(kIntro, "C/16 | F/16 | G7/16 | C/16 |", kIntroLevel, pad);
+    s.sustained(kTune, std::string(kCadence) + std::string(kCadence), kVerse, pad);
+    s.sustained(kTune + 8, "Dm/16 | C/8 G/8 | Em/8 D7/8 | G/16 |", kRise, pad);
+    s.sustained(kTune + 12, "C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |", kLast, pad);
+    for (int row = 0, hit = 0; row < s.grid.rows; row += 2 * kRowsPerBar)
+        s.put(row, Channel::kBells, 60, bellShake(hit++), kVerse.bells);
     s.frame(kTitleSpeed, kTitleTempo, kTitlePosition);
     return s;
 }
@@ -316,9 +394,11 @@ Module buildSong()
     m.name = "Snowtrek";
     m.initialSpeed = kPlaySpeed;
     m.initialTempo = kPlayTempo;
-    // lead, harmony, bass, three chord voices, bells, drums
-    constexpr uint8_t kPan[kChannels] = {32, 40, 32, 20, 32, 44, 46, 30};
-    std::copy(std::begin(kPan), std::end(kPan), m.channelPan);
+    // Every part meets on the downbeats: this keeps their sum 3 dB clear of full scale.
+    m.globalVolume = 96;
+    // The header's pans (0..64) for players that read them; the first row
+    // of each section sets the same ones for every player.
+    for (int ch = 0; ch < kChannels; ++ch) m.channelPan[ch] = ch < kParts ? uint8_t(kPan[ch] / 4) : 32;
     m.samples = makeSamples();
     jingleBells().appendTo(m);
     if (int(m.orders.size()) != kTitlePosition) {
