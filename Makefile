@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test clean
 
 deps:
 	@bash scripts/deps.sh
@@ -14,13 +14,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# A 320 x 240 game is tiny on a desktop: scale the window 3x with crisp pixels
-# unless the player has chosen otherwise.
+# Through the snowtrek command, as installed: the window scaled 3x with crisp
+# pixels, silent on a machine without sound. Options: make run ARGS="--scale 2".
+ARGS ?=
 run: configure
-	@cmake --build $(BUILD) --target snowtrek -j $(JOBS)
-	SDL12COMPAT_WINDOW_SCALING=$${SDL12COMPAT_WINDOW_SCALING:-3} \
-	SDL12COMPAT_SCALE_METHOD=$${SDL12COMPAT_SCALE_METHOD:-nearest} \
-	./$(BUILD)/snowtrek
+	@cmake --build $(BUILD) --target snowtrek-launcher -j $(JOBS)
+	./$(BUILD)/run/games/snowtrek $(ARGS)
 
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
@@ -50,11 +49,26 @@ soak:
 # The benchmarks of the build type `make build` makes (RelWithDebInfo unless
 # CMAKE_FLAGS says otherwise), each beside its peer, medians of BENCH_REPETITIONS;
 # then the whole game under Xvfb beside a bare SDL program (bench/process.sh).
+# Both always run; the status is 1 when either misses a target (marked !).
+# Everything they write stays in $(BUILD).
 BENCH_REPETITIONS ?= 9
 bench: build
+	@bash scripts/deps.sh bench
+	@status=0; \
 	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(BUILD)/snowtrek-bench \
-		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
-	bash bench/process.sh $(BUILD)
+		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true || status=1; \
+	bash bench/process.sh $(BUILD) || status=1; \
+	exit $$status
+
+# The Debian package of this build, $(BUILD)/snowtrek_<version>_<arch>.deb, by
+# CPack (packaging/CMakeLists.txt); then the checks a package must pass.
+deb: configure
+	@bash scripts/deps.sh package
+	@cmake --build $(BUILD) --target snowtrek-launcher snowtrek-docs -j $(JOBS)
+	@cd $(BUILD) && cpack --config CPackConfig.cmake
+
+package-test: deb
+	bash tests/package_check.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

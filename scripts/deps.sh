@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need, when missing.
+# Installs the Debian packages the game, its tools and its tests need, when missing:
+#   scripts/deps.sh           building, playing and `make test`
+#   scripts/deps.sh package   also the Debian package and its checks (make deb, make package-test)
+#   scripts/deps.sh bench     also valgrind, for the benchmarks' heap and instruction counts
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -11,6 +14,13 @@ groups=(
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
 )
+case "${1:-}" in
+  "") ;;
+  package) groups+=("dpkg-dev file lintian desktop-file-utils appstream") ;;
+  bench) groups+=("valgrind") ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench]" >&2; exit 2 ;;
+esac
 
 missing_in() {
   local out=()
