@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak clean web web-serve web-test bench-web
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test clean web web-serve web-test bench-web
 
 deps:
 	@bash scripts/deps.sh
@@ -14,15 +14,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# A 320 x 240 game is tiny on a desktop: scale the window 3x with crisp pixels,
-# and read gamepads in SDL's standard controller layout, unless the player has
-# chosen otherwise.
+# Through the snowtrek command, as installed: the window scaled 3x with crisp
+# pixels, silent on a machine without sound. Options: make run ARGS="--scale 2".
+ARGS ?=
 run: configure
-	@cmake --build $(BUILD) --target snowtrek -j $(JOBS)
-	SDL12COMPAT_WINDOW_SCALING=$${SDL12COMPAT_WINDOW_SCALING:-3} \
-	SDL12COMPAT_SCALE_METHOD=$${SDL12COMPAT_SCALE_METHOD:-nearest} \
-	SDL12COMPAT_USE_GAME_CONTROLLERS=$${SDL12COMPAT_USE_GAME_CONTROLLERS:-1} \
-	./$(BUILD)/snowtrek
+	@cmake --build $(BUILD) --target snowtrek-launcher -j $(JOBS)
+	./$(BUILD)/run/games/snowtrek $(ARGS)
 
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
@@ -52,11 +49,26 @@ soak:
 # The benchmarks of the build type `make build` makes (RelWithDebInfo unless
 # CMAKE_FLAGS says otherwise), each beside its peer, medians of BENCH_REPETITIONS;
 # then the whole game under Xvfb beside a bare SDL program (bench/process.sh).
+# Both always run; the status is 1 when either misses a target (marked !).
+# Everything they write stays in $(BUILD).
 BENCH_REPETITIONS ?= 9
 bench: build
+	@bash scripts/deps.sh bench
+	@status=0; \
 	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(BUILD)/snowtrek-bench \
-		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
-	bash bench/process.sh $(BUILD)
+		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true || status=1; \
+	bash bench/process.sh $(BUILD) || status=1; \
+	exit $$status
+
+# The Debian package of this build, $(BUILD)/snowtrek_<version>_<arch>.deb, by
+# CPack (packaging/CMakeLists.txt); then the checks a package must pass.
+deb: configure
+	@bash scripts/deps.sh package
+	@cmake --build $(BUILD) --target snowtrek-launcher snowtrek-docs -j $(JOBS)
+	@cd $(BUILD) && cpack --config CPackConfig.cmake
+
+package-test: deb
+	bash tests/package_check.sh $(BUILD)
 
 # The browser edition: the same game compiled to WebAssembly by Debian's
 # emscripten, with libmikmod built from Debian's source. The page lands in
@@ -65,7 +77,7 @@ bench: build
 WEB ?= build-web
 EMENV := NODE_PATH=/usr/share/nodejs
 web:
-	@bash scripts/deps.sh emscripten dpkg-dev cmake make python3
+	@bash scripts/deps.sh web
 	@bash scripts/web-mikmod.sh $(WEB)/work
 	@$(EMENV) emcmake cmake -S . -B $(WEB)/work/cmake -DCMAKE_BUILD_TYPE=Release \
 		-DSNOWTREK_MIKMOD_WEB=$(CURDIR)/$(WEB)/work/mikmod -DSNOWTREK_WEB_SITE=$(CURDIR)/$(WEB) >/dev/null
@@ -75,14 +87,13 @@ web:
 # The page in Debian's headless Chromium, driven by puppeteer-core from npm,
 # against references drawn by the desktop build.
 web-test: build web
-	@bash scripts/deps.sh chromium imagemagick
-	@command -v npm >/dev/null || bash scripts/deps.sh npm
+	@bash scripts/deps.sh browser
 	bash tests/web/run.sh $(BUILD) $(WEB)
 
 # Sizes of the page and the cost of a drawn pass in headless Chromium; exits
 # non-zero when a target is missed (400 KB gzip, 1 ms median).
 bench-web: web
-	@bash scripts/deps.sh chromium
+	@bash scripts/deps.sh browser
 	@bash scripts/web-npm.sh $(WEB)/work/test
 	@python3 -m http.server 8765 --bind 127.0.0.1 --directory $(WEB) >/dev/null 2>&1 & server=$$!; \
 	sleep 1; NODE_PATH=$(WEB)/work/test/node_modules node bench/web_pass.js http://127.0.0.1:8765/ $(WEB); \

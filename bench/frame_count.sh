@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Instructions of one composed play frame with twelve presents, by callgrind: a
 # figure that does not drift with the machine's load. The whole frame, and its
-# drawing alone (without SDL_UpdateRect).
+# drawing alone (without SDL_UpdateRect). Writes only below BUILD/bench.
 #   bench/frame_count.sh BUILD
 set -eu
 build=$(cd "${1:?build dir}" && pwd)
-out=$(mktemp -d)
+mkdir -p "$build/bench"
+out=$(mktemp -d "$build/bench/callgrind.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 for mode in frame drawing; do
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --collect-atstart=no \

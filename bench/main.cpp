@@ -1,5 +1,6 @@
 // Runs the benchmarks, then sets each figure beside its peer: medians of the
-// CPU time per iteration when run with repetitions, single runs otherwise.
+// CPU time per iteration when run with repetitions, single runs otherwise. A
+// ratio over its target is marked with ! and makes the exit status 1.
 #include "world.h"
 
 #include <benchmark/benchmark.h>
@@ -56,14 +57,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-26s %-28s %10s %10s %8s %8s\n", "figure", "peer", "figure us", "peer us", "ratio", "target");
+    int missed = 0;
     for (const Ratio& r : ratios) {
         auto f = reporter.times.find(r.figure), p = reporter.times.find(r.peer);
         if (f == reporter.times.end() || p == reporter.times.end()) continue;
         const double ratio = f->second / p->second;
         char target[16] = "-";
         if (r.target > 0) std::snprintf(target, sizeof target, "<= %.1f%s", r.target, ratio <= r.target ? "" : " !");
+        missed += r.target > 0 && ratio > r.target;
         std::printf("%-26s %-28s %10.2f %10.2f %8.3f %8s\n", r.figure, r.peer, f->second, p->second, ratio, target);
     }
     benchmark::Shutdown();
-    return 0;
+    if (missed) std::printf("%d target%s missed (marked !)\n", missed, missed == 1 ? "" : "s");
+    return missed ? 1 : 0;
 }

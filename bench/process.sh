@@ -2,7 +2,9 @@
 # The whole game as a player would run it, on the story screen under Xvfb, beside
 # snowtrek-sdl-peer (a bare SDL program with the same window): CPU over SECONDS,
 # resident memory, start-up from exec to the first composed frame, and with
-# valgrind present the heap's peak by massif. Run from the repository root.
+# valgrind present the heap's peak by massif. Run from the repository root; writes
+# only below BUILD/bench. A figure over its target is marked with ! and makes the
+# exit status 1.
 #   bench/process.sh BUILD [SECONDS]
 set -eu
 build=$(cd "${1:?build dir}" && pwd)
@@ -12,7 +14,8 @@ command -v Xvfb >/dev/null || { echo "process figures need Xvfb"; exit 0; }
 display=":$((200 + $$ % 500))"
 Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-out=$(mktemp -d)
+mkdir -p "$build/bench"
+out=$(mktemp -d "$build/bench/process.XXXXXX")
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$out"' EXIT
 sleep 1
 export DISPLAY=$display
@@ -42,8 +45,11 @@ measure() {
 
 measure game "$build/snowtrek"
 measure sdl-peer "$build/snowtrek-sdl-peer"
-awk -v g="$(cat "$out/game.rss")" -v p="$(cat "$out/sdl-peer.rss")" \
-    'BEGIN { printf "resident: game / bare SDL = %.3f (target <= 1.10)\n", g / p }'
+missed=0
+# Prints the awk program's line; its exit status 1 means a target was missed.
+target() { awk "$@" || missed=$((missed + 1)); }
+target -v g="$(cat "$out/game.rss")" -v p="$(cat "$out/sdl-peer.rss")" \
+    'BEGIN { r = g / p; printf "resident: game / bare SDL = %.3f (target <= 1.10)%s\n", r, r <= 1.10 ? "" : " !"; exit r > 1.10 }'
 
 # Start-up: the game's first composed frame is its second update (the loading
 # screen is the first); the bare SDL program's first update is its first frame.
@@ -51,7 +57,7 @@ awk -v g="$(cat "$out/game.rss")" -v p="$(cat "$out/sdl-peer.rss")" \
 "$build/snowtrek-startup" "$build/bench/libsnowtrek-first-frame.so" "$build/snowtrek-sdl-peer" 9 1
 
 if command -v valgrind >/dev/null; then
-    massif=${MASSIF_OUT:-/tmp/snowtrek-massif.out}
+    massif=${MASSIF_OUT:-$build/bench/massif.out}
     valgrind --tool=massif --threshold=0 --massif-out-file="$massif" "$build/snowtrek" >/dev/null 2>&1 &
     pid=$!
     sleep "$((seconds + 5))"  # valgrind starts slowly
@@ -63,9 +69,10 @@ if command -v valgrind >/dev/null; then
     awk -F= '/^mem_heap_B/ { h = $2 } /^mem_heap_extra_B/ { if (h + $2 > peak) { peak = h + $2; useful = h } }
              END { printf "heap peak (massif), whole process: %d KiB (%d KiB asked for)\n", peak / 1024, useful / 1024 }' \
         "$massif"
-    awk '/^heap_tree=peak/ { p = 1; next } /^snapshot=/ { p = 0 }
+    target '/^heap_tree=peak/ { p = 1; next } /^snapshot=/ { p = 0 }
          p && /^ n[0-9]+:/ && /\.(cpp|h):[0-9]+\)/ { sub(/^ n[0-9]+: /, ""); own += $1 }
          p && /^ n[0-9]+:/ && /libmikmod/ { sub(/^ n[0-9]+: /, ""); music += $1 }
-         END { printf "heap peak (massif), the game'"'"'s own allocations: %d KiB (target <= 2048); libmikmod'"'"'s for the music: %d KiB\n", own / 1024, music / 1024 }' "$massif"
+         END { k = own / 1024; printf "heap peak (massif), the game'"'"'s own allocations: %d KiB (target <= 2048)%s; libmikmod'"'"'s for the music: %d KiB\n", k, k <= 2048 ? "" : " !", music / 1024; exit k > 2048 }' "$massif"
     echo "massif record: $massif (ms_print shows who allocated what)"
 fi
+[ "$missed" -eq 0 ] || { echo "$missed target(s) missed (marked !)"; exit 1; }

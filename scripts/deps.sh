@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tools and its tests need, when missing:
-#   scripts/deps.sh              the desktop build, its tools and tests
-#   scripts/deps.sh PKG...       just these
+#   scripts/deps.sh           building, playing and `make test`
+#   scripts/deps.sh package   also the Debian package and its checks (make deb, make package-test)
+#   scripts/deps.sh bench     also valgrind, for the benchmarks' heap and instruction counts
+#   scripts/deps.sh web       also emscripten and what builds libmikmod from source (make web)
+#   scripts/deps.sh browser   also Chromium and ImageMagick for the page's test (make web-test)
+#   scripts/deps.sh npm       also Debian's npm, where Node.js came without one
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -15,6 +19,16 @@ groups=(
   # The music tests play the module in a second player, independent of libmikmod.
   "openmpt123"
 )
+case "${1:-}" in
+  "") ;;
+  package) groups+=("dpkg-dev file lintian desktop-file-utils appstream") ;;
+  bench) groups+=("valgrind") ;;
+  web) groups+=("emscripten dpkg-dev python3") ;;
+  browser) groups+=("chromium imagemagick python3") ;;
+  npm) groups+=("npm") ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm]" >&2; exit 2 ;;
+esac
 
 missing_in() {
   local out=()
@@ -26,10 +40,6 @@ missing_in() {
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-
-# With arguments, only those packages (one group): the platform targets name
-# what they need beyond the desktop build's.
-[ $# -eq 0 ] || groups=("$*")
 
 updated=0
 for g in "${groups[@]}"; do

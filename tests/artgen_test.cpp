@@ -68,18 +68,23 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     ASSERT_TRUE(fs::exists(tool)) << tool << " is not built";
     const fs::path out = fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    fs::create_directories(out);
+    fs::create_directories(out / "icons");
     const std::string cmd = tool.string() + " " + out.string() + " " + (out / "datasizes.h").string() + " " +
-                            (out / "art.png").string();
+                            (out / "art.png").string() + " " + (out / "icons").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::map<fs::path, fs::path> pairs = {{out / "datasizes.h", "src/datasizes.h"}, {out / "art.png", "docs/art.png"}};
     int dataFiles = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         const fs::path name = entry.path().filename();
-        if (name != "datasizes.h" && name != "art.png") pairs[entry.path()] = fs::path("data") / name, dataFiles++;
+        if (name != "datasizes.h" && name != "art.png" && name != "icons")
+            pairs[entry.path()] = fs::path("data") / name, dataFiles++;
     }
     EXPECT_EQ(dataFiles, 15) << "twelve pictures, the glyph sheet, the model and its texture";
+    int icons = 0;
+    for (const auto& entry : fs::directory_iterator(out / "icons"))
+        pairs[entry.path()] = fs::path("packaging/icons") / entry.path().filename(), icons++;
+    EXPECT_EQ(icons, 5) << "the desktop icons at 32, 48, 64, 128 and 256 pixels";
     for (const auto& [made, kept] : pairs) {
         ASSERT_TRUE(fs::exists(kept)) << kept << " is not checked in";
         EXPECT_TRUE(slurp(made) == slurp(kept)) << kept << " differs from what the generator makes";

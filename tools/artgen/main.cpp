@@ -1,12 +1,15 @@
 // artgen: paints every picture of the game, the glyph sheet, the present's model
 // and its texture, then records their byte lengths for the game to check and
-// draws a contact sheet of it all.
+// draws a contact sheet of it all and the desktop icons.
 //
-//   artgen [dataDir [sizesHeader [contactSheet]]]
+//   artgen [dataDir [sizesHeader [contactSheet [iconDir]]]]
 //
-// Defaults, from the repository root: data, src/datasizes.h, docs/art.png.
+// Defaults, from the repository root: data, src/datasizes.h, docs/art.png,
+// packaging/icons.
 // The output depends on nothing but this source: same source, same bytes.
+#include "args.h"
 #include "artgen.h"
+#include "icons.h"
 #include "sheet.h"
 #include "pngwrite.h"
 
@@ -42,9 +45,12 @@ const char* const checkedFiles[][2] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status = checkArguments(argc, argv, 0, 4, "[DATADIR [SIZES.h [SHEET.png [ICONDIR]]]]"); status >= 0)
+        return status;
     const std::string dataDir = argc > 1 ? argv[1] : "data";
     const std::string sizesHeader = argc > 2 ? argv[2] : "src/datasizes.h";
     const std::string sheetPath = argc > 3 ? argv[3] : "docs/art.png";
+    const std::string iconDir = argc > 4 ? argv[4] : "packaging/icons";
 
     std::vector<Picture> pictures = makeSkyFigures();
     for (Picture& p : makeSkierFigures()) pictures.push_back(std::move(p));
@@ -86,6 +92,10 @@ int main(int argc, char** argv) {
     for (const Picture& p : pictures) byName[p.name] = &p;
     if (!writeContactSheet(sheetPath, byName, dataDir)) {
         std::fprintf(stderr, "artgen: cannot write %s\n", sheetPath.c_str());
+        return 1;
+    }
+    if (!writeIcons(iconDir, byName, dataDir)) {
+        std::fprintf(stderr, "artgen: cannot write the icons in %s\n", iconDir.c_str());
         return 1;
     }
     return 0;

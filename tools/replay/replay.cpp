@@ -14,6 +14,7 @@
 //   <slot> end
 // Inputs: the pad's left right up down upleft upright downleft downright start b
 // volup voldown, and the keyboard's return.
+#include "args.h"
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
@@ -80,10 +81,7 @@ static uint64_t frameHash(const uint16_t* pixels, int count) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SCRIPT OUTDIR\n", argv[0]);
-        return 2;
-    }
+    if (int status = checkArguments(argc, argv, 2, 2, "SCRIPT OUTDIR"); status >= 0) return status;
     std::vector<Event> events;
     if (!parseScript(argv[1], events)) return 2;
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.slot < b.slot; });

@@ -9,6 +9,7 @@
 // fourth tick composes a frame. The input is a random player: steering held for
 // a while, B and Return now and then, pauses, the music buttons; never START or
 // Backspace, which would end the run. Exits 1 at the first broken rule.
+#include "args.h"
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/frame.h"
@@ -98,10 +99,7 @@ struct Player {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s TICKS [SEED]\n", argv[0]);
-        return 2;
-    }
+    if (int status = checkArguments(argc, argv, 1, 2, "TICKS [SEED]"); status >= 0) return status;
     const uint32_t ticks = uint32_t(std::strtoul(argv[1], nullptr, 10));
     rngState = argc == 3 ? std::strtoull(argv[2], nullptr, 10) * 2654435761u + 1 : 1;
 

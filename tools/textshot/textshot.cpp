@@ -3,6 +3,7 @@
 // the running game: where the text pixels already match, nothing changes.
 //
 //   snowtrek-text OUT.png X Y TEXT [X Y TEXT]...
+#include "args.h"
 #include "gfx/font.h"
 #include "gfx/tables.h"
 #include "pngwrite.h"
@@ -11,8 +12,11 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // Only the first argument is read for options: a text may start with '-'.
+    const char* usage = "OUT.png X Y TEXT [X Y TEXT]...";
+    if (int status = checkArguments(argc > 1 ? 2 : 1, argv, 1, 1, usage); status >= 0) return status;
     if (argc < 5 || (argc - 2) % 3 != 0) {
-        std::fprintf(stderr, "usage: %s OUT.png X Y TEXT [X Y TEXT]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
         return 2;
     }
     buildTables();

@@ -1,0 +1,165 @@
+// snowtrek: the command a player starts. The game itself reads no arguments,
+// loads data/ from its working directory and refuses to run without sound; this
+// launcher finds the installed game and its data beside itself, checks the data,
+// picks the window scale, lets a machine without a sound device play silently,
+// and then becomes the game, which hands back its own exit status.
+#include "datafiles.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* usageLine = "usage: snowtrek [--scale N] [--help] [--version]";
+constexpr int defaultScale = 3, largestScale = 6;
+
+// Ends the launcher with `status` after one line on stderr (and the usage line
+// when the command line was at fault).
+[[noreturn]] void fail(int status, const std::string& line) {
+    std::fprintf(stderr, "snowtrek: %s\n", line.c_str());
+    if (status == 2) std::fprintf(stderr, "%s\n", usageLine);
+    std::exit(status);
+}
+
+// The folder this program lives in, links resolved, so that a tree unpacked or
+// moved anywhere still finds its own game and data.
+fs::path ownFolder() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) fail(1, "cannot tell where the launcher is: " + error.message());
+    return self.parent_path();
+}
+
+void printHelp(const std::string& dataDir) {
+    std::printf("%s\n\n", usageLine);
+    std::printf(
+        "SNOWTREK: Santa has fallen asleep in his sleigh and the presents are falling.\n"
+        "Ski along the slope and catch them.\n\n"
+        "  --scale N   show the 320 x 240 window N times as large, 1 to %d\n"
+        "              (default %d, or SDL12COMPAT_WINDOW_SCALING when set)\n"
+        "  --help      show this help and quit\n"
+        "  --version   show the version and quit\n\n"
+        "Keys:\n"
+        "  Left, Right           steer\n"
+        "  Return, Space or B    start, next screen, play again after game over\n"
+        "  P                     pause\n"
+        "  + and -               music on and off\n"
+        "  Escape                quit (releasing Backspace quits too)\n\n"
+        "Without a usable sound device the game plays silently.\n\n"
+        "Data: %s\n",
+        largestScale, defaultScale, dataDir.c_str());
+}
+
+// The scale from --scale: a whole number from 1 to largestScale.
+int parseScale(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = text && *text ? std::strtol(text, &end, 10) : 0;
+    if (!text || !*text || *end || errno || n < 1 || n > largestScale)
+        fail(2, "--scale wants a whole number from 1 to " + std::to_string(largestScale) +
+                    (text ? std::string(", not '") + text + "'" : std::string()));
+    return int(n);
+}
+
+// Whether SDL, as the game's music library will reach it, can open a sound
+// device: its audio subsystem starts and a device opens in the format the music
+// is mixed in. Tried in a child with its output thrown away, since the sound
+// libraries report a missing device on stderr at length, and bounded in time in
+// case a sound server hangs.
+bool soundDeviceUsable() {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return true;  // cannot tell: leave it to the game
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1), dup2(null, 2);
+        alarm(5);
+        bool opened = false;
+        if (SDL_Init(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = 44100;
+            want.format = AUDIO_S16SYS;
+            want.channels = 2;
+            want.samples = 1024;
+            want.callback = [](void*, Uint8* stream, int len) { std::memset(stream, 0, size_t(len)); };
+            opened = SDL_OpenAudio(&want, nullptr) == 0;
+            if (opened) SDL_CloseAudio();
+            SDL_Quit();
+        }
+        _exit(opened ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int scale = 0;  // 0: not given
+    bool help = false, version = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") help = true;
+        else if (arg == "--version") version = true;
+        else if (arg == "--scale") scale = parseScale(i + 1 < argc ? argv[++i] : nullptr);
+        else if (arg.rfind("--scale=", 0) == 0) scale = parseScale(argv[i] + 8);
+        else if (arg[0] == '-') fail(2, "unknown option '" + arg + "'");
+        else fail(2, "unexpected argument '" + arg + "'");
+    }
+    if (version) {
+        std::printf("snowtrek %s\n", SNOWTREK_VERSION);
+        return 0;
+    }
+
+    const fs::path here = ownFolder();
+    const std::string game = (here / SNOWTREK_GAME_FROM_LAUNCHER / "snowtrek").lexically_normal();
+    const std::string share = (here / SNOWTREK_SHARE_FROM_LAUNCHER).lexically_normal();
+    const std::string dataDir = share + "/data";
+    if (help) {
+        printHelp(dataDir);
+        return 0;
+    }
+
+    for (const char* file : dataFiles) {
+        struct stat st;
+        const std::string path = dataDir + "/" + file;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0)
+            fail(1, std::string("missing data file ") + file + " (looked in " + dataDir + ")");
+    }
+    if (access(game.c_str(), X_OK) != 0) fail(1, "missing the game program (looked for " + game + ")");
+
+    // A 320 x 240 game is tiny on a desktop: scale the window with crisp pixels
+    // unless the player has chosen otherwise; pads go through SDL's game
+    // controller mapping.
+    if (scale) setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
+    else setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(defaultScale).c_str(), 0);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+
+    // The game refuses to start when its music cannot; SDL's dummy device takes
+    // the music instead and the game plays silently.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!(driver && std::strcmp(driver, "dummy") == 0) && !soundDeviceUsable()) {
+        std::fprintf(stderr, "snowtrek: no usable sound device, playing without sound\n");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    if (chdir(share.c_str()) != 0) fail(1, "cannot enter " + share + ": " + std::strerror(errno));
+    char* const gameArgv[] = {const_cast<char*>(game.c_str()), nullptr};
+    execv(game.c_str(), gameArgv);
+    fail(1, "cannot start " + game + ": " + std::strerror(errno));
+}

@@ -1,0 +1,79 @@
+# Shared by the tests that play the real game in an X window under Xvfb, drive it
+# with xdotool and read it back with screenshots (tests/window_test.sh,
+# tests/package_check.sh). Source it with $build (the build folder) and
+# $xvfb_screen (WIDTHxHEIGHT) set: it runs the calling script again under its own
+# X server, then gives it a scratch folder $tmp, removed at the end with the game
+# process $pid if that still runs, and fail, which counts in $fails. After the
+# game has started, window_of sets $wid.
+# Texts are checked by laying the game's own font rendering (snowtrek-text) over
+# the screenshot: where the screen already shows that text, nothing changes.
+
+for tool in xvfb-run xdotool import compare composite convert; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)"; exit 1; }
+done
+if [ -z "${SNOWTREK_IN_XVFB:-}" ]; then
+    exec env SNOWTREK_IN_XVFB=1 xvfb-run -a -s "-screen 0 ${xvfb_screen}x24" bash "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+# The game's window, once it shows: sets $wid, or fails the test at once.
+window_of() {
+    wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK$' | head -n 1)
+    [ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK"; exit 1; }
+}
+
+# A screenshot in the game's own 320 x 240 pixels: a window scaled with crisp
+# pixels is sampled back down, one pixel of each block.
+shot() { import -window "$wid" png:- | convert png:- -sample 320x240 "$tmp/$1.png"; }
+
+# Pixels where the screenshot differs from itself with the text laid over it.
+text_misses() {
+    local name=$1; shift
+    SDL_VIDEODRIVER=dummy "$build/snowtrek-text" "$tmp/text.png" "$@" &&
+        convert "$tmp/text.png" -transparent '#ff00ff' "$tmp/text-t.png" &&
+        composite "$tmp/text-t.png" "$tmp/$name.png" "$tmp/merged.png" &&
+        compare -fuzz 3% -metric AE "$tmp/$name.png" "$tmp/merged.png" null: 2>&1
+}
+
+# Takes screenshots until the text shows, for up to five seconds: a loaded
+# machine may take a while to get there.
+expect_text() {
+    local name=$1; shift
+    local n
+    for _ in $(seq 1 20); do
+        shot "$name"
+        n=$(text_misses "$name" "$@")
+        [ "$n" = 0 ] && return 0
+        sleep 0.25
+    done
+    fail "$name: the text differs in $n pixels"
+}
+
+# The game reads the key states once a pass: hold a key long enough to be seen.
+press() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
+
+# The story screen's texts, as x y text triples for expect_text.
+story_texts=(25 100 "Santa is on his way to distribute the" 25 110 "presents but has fallen asleep during"
+    25 120 "the journey to the city. You must get" 25 130 "your skis, catch Santa and try to save"
+    25 140 "the precious falling presents." 25 160 "Only YOU can save Christmas!" 100 185 "press B to start")
+
+# Escape (START) quits: waits up to five seconds for process $pid to end and
+# fails unless it ends with status 0. Clears $pid once it has ended.
+quit_with_escape() {
+    press Escape
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "Escape did not quit"
+    else
+        wait "$pid"
+        local code=$?
+        pid=
+        [ "$code" -eq 0 ] || fail "Escape: exit status $code"
+    fi
+}

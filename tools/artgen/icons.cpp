@@ -1,0 +1,173 @@
+// The desktop icons: Santa asleep in his sleigh, snoring, with a present
+// tumbling out of the sack, made of the game's own sprite frames and the present
+// drawn by the game's own 3D code. One scene of 84 x 84 art pixels, tripled for
+// the 256-pixel icon and averaged down from there for the smaller ones.
+#include "icons.h"
+
+#include "gfx/screen.h"
+#include "gfx/tables.h"
+#include "mesh/mesh.h"
+#include "pngwrite.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int sceneSize = 84, bigSize = 256, bigScale = 3;
+
+// Frame `f` of a sprite strip with its opacity, as the generator painted it.
+Canvas frameOf(const Picture& strip, int frames, int f) {
+    const int fw = strip.w / frames, fh = strip.h / 2;
+    Canvas c(fw, fh);
+    for (int y = 0; y < fh; y++)
+        for (int x = 0; x < fw; x++) {
+            const size_t at = size_t(y) * strip.w + size_t(f) * fw + x;
+            const int a = (strip.pixels[at + size_t(fh) * strip.w] >> 5) & 63;
+            if (a) c.set(x, y, strip.pixels[at], a);
+        }
+    return c;
+}
+
+// The present as the game draws it, centred in a square canvas: the model is
+// drawn twice, over two different colours, and a pixel belongs to it where both
+// pictures agree.
+Canvas present(const std::string& dataDir, int pitch, int yaw) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    buildTables();
+    Screen* screen = new Screen(320, 240, 16);
+    Mesh mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70, 0);
+    mesh.depth = -50;
+    mesh.centerX = 160, mesh.centerY = 120;
+    mesh.pitch = int16_t(pitch), mesh.yaw = int16_t(yaw);
+    std::vector<uint16_t> first(320 * 240);
+    for (uint16_t fill : {uint16_t(0x0000), uint16_t(0xFFFF)}) {
+        std::fill(screen->pixels, screen->pixels + 320 * 240, fill);
+        mesh.transform();
+        mesh.drawTextured();
+        if (fill == 0) std::copy(screen->pixels, screen->pixels + 320 * 240, first.begin());
+    }
+    constexpr int side = 40;
+    Canvas c(side, side);
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++) {
+            const int at = (120 - side / 2 + y) * 320 + 160 - side / 2 + x;
+            if (first[at] == screen->pixels[at]) c.set(x, y, first[at]);
+        }
+    return c;
+}
+
+// A square of the game's night sky and mountains (horizon layer 1) from column
+// `skyX`, its top row at `skyY` (rows above it repeat the black top row), with
+// rounded corners.
+Canvas backdrop(const Picture& sky, int side, int skyX, int skyY) {
+    Canvas out(side, side);
+    const int r = side / 8;
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++) {
+            const int dx = std::max({r - x, x - (side - 1 - r), 0}), dy = std::max({r - y, y - (side - 1 - r), 0});
+            if (dx * dx + dy * dy > r * r) continue;
+            const int row = std::clamp(y - skyY, 0, sky.h - 1);
+            out.set(x, y, sky.pixels[size_t(row) * sky.w + (skyX + x) % sky.w]);
+        }
+    return out;
+}
+
+// Only what lies on `base` is kept: the figures are cut at the rounded edge.
+void pasteOnto(Canvas& base, const Canvas& src, int x, int y) {
+    Canvas cut = base;
+    cut.paste(src, x, y);
+    for (size_t i = 0; i < base.alpha.size(); i++)
+        if (base.alpha[i]) base.colour[i] = cut.alpha[i] == 63 ? cut.colour[i] : mix(base.colour[i], cut.colour[i], cut.alpha[i] / 63.0f);
+}
+
+Canvas scene(const std::map<std::string, const Picture*>& pictures, const std::string& dataDir) {
+    Canvas out = backdrop(*pictures.at("horizon1.png"), sceneSize, 400, 22);
+    Canvas box = present(dataDir, 350, 380);
+    box.outline(inkDark);
+    pasteOnto(out, box, 42, 0);
+    pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 1), 12, 18);
+    pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 3), 20, 2);
+    pasteOnto(out, frameOf(*pictures.at("santa.png"), 3, 0), 2, 36);
+    return out;
+}
+
+// Closer, for the small icons: Santa's sleeping face and a snore, at one screen
+// pixel an art pixel.
+Canvas closeUp(const std::map<std::string, const Picture*>& pictures, int side) {
+    Canvas out = backdrop(*pictures.at("horizon1.png"), side, 300, side / 3);
+    if (side == 32) {
+        pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 2), 14, -6);
+        pasteOnto(out, frameOf(*pictures.at("santa.png"), 3, 0), -13, 8);
+    } else {
+        pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 1), 16, -4);
+        pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 3), 26, -8);
+        pasteOnto(out, frameOf(*pictures.at("santa.png"), 3, 0), -4, 12);
+    }
+    return out;
+}
+
+// 8-bit RGBA with straight alpha, `size` x `size`.
+struct Rgba {
+    int size;
+    std::vector<uint8_t> px;
+    explicit Rgba(int s) : size(s), px(size_t(s) * s * 4, 0) {}
+};
+
+// The art enlarged `scale` times, centred in a `size`-pixel square.
+Rgba enlarged(const Canvas& art, int size, int scale) {
+    Rgba out(size);
+    const int margin = (size - scale * art.w) / 2;
+    for (int y = 0; y < scale * art.h; y++)
+        for (int x = 0; x < scale * art.w; x++) {
+            const int a = art.alpha[size_t(y / scale) * art.w + x / scale];
+            if (!a) continue;
+            uint8_t* p = &out.px[(size_t(margin + y) * size + margin + x) * 4];
+            rgb565To888(art.at(x / scale, y / scale), p);
+            p[3] = uint8_t((a * 255 + 31) / 63);
+        }
+    return out;
+}
+
+// Area average down to `size`, weighing colours by their opacity, in integers so
+// that every build writes the same bytes. Source pixel j spans [j*size,
+// (j+1)*size) and target pixel i spans [i*from, (i+1)*from) in the same units.
+Rgba shrunk(const Rgba& src, int size) {
+    const int from = src.size;
+    auto overlap = [&](int i, int j) {
+        const int lo = std::max(i * from, j * size), hi = std::min((i + 1) * from, (j + 1) * size);
+        return hi > lo ? hi - lo : 0;
+    };
+    Rgba out(size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            uint64_t sum[4] = {}, area = 0;
+            for (int v = y * from / size; v < from && v * size < (y + 1) * from; v++)
+                for (int u = x * from / size; u < from && u * size < (x + 1) * from; u++) {
+                    const uint64_t w = uint64_t(overlap(x, u)) * overlap(y, v);
+                    const uint8_t* p = &src.px[(size_t(v) * from + u) * 4];
+                    for (int k = 0; k < 3; k++) sum[k] += w * p[3] * p[k];
+                    sum[3] += w * p[3];
+                    area += w;
+                }
+            uint8_t* q = &out.px[(size_t(y) * size + x) * 4];
+            if (!sum[3]) continue;
+            for (int k = 0; k < 3; k++) q[k] = uint8_t((sum[k] + sum[3] / 2) / sum[3]);
+            q[3] = uint8_t((sum[3] + area / 2) / area);
+        }
+    return out;
+}
+
+}  // namespace
+
+bool writeIcons(const std::string& dir, const std::map<std::string, const Picture*>& pictures,
+                const std::string& dataDir) {
+    const Rgba big = enlarged(scene(pictures, dataDir), bigSize, bigScale);
+    for (int size : iconSizes) {
+        const Rgba icon = size == bigSize ? big : size < 64 ? enlarged(closeUp(pictures, size), size, 1) : shrunk(big, size);
+        const std::string path = dir + "/snowtrek-" + std::to_string(size) + ".png";
+        if (!writePngRgba(path, size, size, icon.px.data())) return false;
+    }
+    return true;
+}
