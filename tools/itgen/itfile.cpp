@@ -1,12 +1,16 @@
 // Writes the IMPM layout that Impulse Tracker 2.14 saves, restricted to what
-// this game's music needs: one instrument per sample, uncompressed 16-bit
-// data, packed patterns. Compatible-with version 2.14 keeps loaders from
-// looking for an embedded MIDI configuration, which we do not write.
+// this game's music needs: one instrument per sample, 16-bit samples packed
+// the IT 2.15 way (every player reads that from the sample's own flags, not
+// the version) or 8-bit ones, packed patterns. Compatible-with version 2.14
+// keeps loaders from looking for an embedded MIDI configuration, which we do
+// not write.
 //
 // Linear slides are on for their pitch: libmikmod then works from a table of
 // 768 steps to the octave, where its Amiga periods, whole numbers that shrink
 // with pitch, would sharpen the high notes by up to a third of a semitone.
 #include "itfile.h"
+
+#include "itpack.h"
 
 namespace {
 
@@ -152,10 +156,11 @@ std::vector<uint8_t> writeIt(const Module& m)
         f.text("", 12);                      // DOS file name
         f.u8(0);
         f.u8(64);                            // sample global volume
-        f.u8(uint8_t(1 | 2 | (s.loopEnd ? 16 : 0)));   // present, 16-bit, loop
+        const bool wide = s.storage != Storage::kBytes, packed = s.storage == Storage::kPacked;
+        f.u8(uint8_t(1 | (wide ? 2 : 0) | (packed ? 8 : 0) | (s.loopEnd ? 16 : 0)));   // present, 16-bit, packed, loop
         f.u8(64);                            // default volume
         f.text(s.name, 26);
-        f.u8(1);                             // signed data
+        f.u8(packed ? 1 | 4 : 1);            // signed; packed as second differences (IT 2.15)
         f.u8(32);                            // default pan, not enabled
         f.u32(uint32_t(s.pcm.size()));
         f.u32(s.loopBegin);
@@ -178,7 +183,15 @@ std::vector<uint8_t> writeIt(const Module& m)
 
     for (int i = 0; i < sampleCount; ++i) {
         f.patch32(dataPointers[i], uint32_t(f.size()));
-        for (int16_t v : m.samples[i].pcm) f.u16(uint16_t(v));
+        const Sample& s = m.samples[i];
+        if (s.storage == Storage::kPacked) {
+            const std::vector<uint8_t> packed = packIt215(s.pcm);
+            f.b.insert(f.b.end(), packed.begin(), packed.end());
+        } else if (s.storage == Storage::kBytes) {
+            for (int16_t v : s.pcm) f.u8(uint8_t(v >> 8));
+        } else {
+            for (int16_t v : s.pcm) f.u16(uint16_t(v));
+        }
     }
     return f.b;
 }

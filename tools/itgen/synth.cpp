@@ -284,16 +284,25 @@ Sample pad()
     return s;
 }
 
+// Kept as bytes: for the bells and the snare, noise themselves, the rounding
+// to 8 bits is more noise under their own.
+Sample eightBit(Sample s)
+{
+    for (int16_t& v : s.pcm) v = int16_t(((v + 128) >> 8) * 256);
+    s.storage = Storage::kBytes;
+    return s;
+}
+
 } // namespace
 
 std::vector<Sample> makeSamples()
 {
     std::vector<Sample> s;
-    s.push_back(sleighBells("sleigh bells 1", 0x5EED1u));
-    s.push_back(sleighBells("sleigh bells 2", 0xB311Eu));
-    s.push_back(sleighBells("sleigh bells 3", 0x7A1E5u));
+    s.push_back(eightBit(sleighBells("sleigh bells 1", 0x5EED1u)));
+    s.push_back(eightBit(sleighBells("sleigh bells 2", 0xB311Eu)));
+    s.push_back(eightBit(sleighBells("sleigh bells 3", 0x7A1E5u)));
     s.push_back(kick());
-    s.push_back(snare());
+    s.push_back(eightBit(snare()));
     s.push_back(bass());
     s.push_back(celesta());
     s.push_back(pad());

@@ -9,6 +9,10 @@
 // What becomes of a note still sounding when the next one starts on its channel.
 enum class NewNote : uint8_t { kCut = 0, kContinue = 1, kOff = 2, kFade = 3 };
 
+// How a sample is kept in the file: 16-bit, packed without loss (IT 2.15);
+// 16-bit as it is; or 8-bit, each value then a multiple of 256.
+enum class Storage : uint8_t { kPacked, kPlain, kBytes };
+
 struct EnvelopePoint {
     uint16_t tick;
     uint8_t level;               // 0..64
@@ -25,6 +29,7 @@ struct Sample {
     NewNote newNote = NewNote::kContinue;
     uint16_t fadeout = 0;        // of 1024 per tick, once the note fades
     std::vector<EnvelopePoint> volume;   // empty: no volume envelope
+    Storage storage = Storage::kPacked;
 
     Sample(const char* n, std::vector<int16_t> p, uint32_t rate) : name(n), pcm(std::move(p)), c5Speed(rate) {}
 };
