@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak arm arm-test clean
 
 deps:
 	@bash scripts/deps.sh
@@ -55,6 +55,19 @@ bench: build
 	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(BUILD)/snowtrek-bench \
 		--benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
 	bash bench/process.sh $(BUILD)
+
+# The handheld's CPU class: the whole project for soft-float ARM Linux (armel,
+# ARMv4T code), against Debian's armel libraries fetched into $(ARM_BUILD)/sysroot,
+# its tests run under qemu-arm. See docs/arm.md.
+ARM_BUILD ?= build-arm
+arm: deps
+	@bash scripts/arm-sysroot.sh $(ARM_BUILD)
+	@[ -f $(ARM_BUILD)/CMakeCache.txt ] || cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+		-DSNOWTREK_SYSROOT=$(abspath $(ARM_BUILD))/sysroot >/dev/null
+	@cmake --build $(ARM_BUILD) -j $(JOBS)
+
+arm-test: arm
+	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

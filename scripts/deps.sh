@@ -2,6 +2,7 @@
 # Installs the Debian packages the game, its tools and its tests need, when missing.
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
+#   scripts/deps.sh ["PACKAGE..." ...]   (other groups than the game's, in order)
 set -euo pipefail
 
 groups=(
@@ -11,6 +12,7 @@ groups=(
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
 )
+[ $# -eq 0 ] || groups=("$@")
 
 missing_in() {
   local out=()

@@ -12,6 +12,7 @@ if [ -z "${SNOWTREK_IN_XVFB:-}" ]; then
     exec env SNOWTREK_IN_XVFB=1 xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
 fi
 
+read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
 tmp=$(mktemp -d)
 pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
@@ -23,7 +24,7 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 # In a sanitizer build, leaks are not checked here: the X11 driver's libraries are
 # unloaded by SDL before the check runs, so what they keep cannot be told apart.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "${emulator[@]}" "$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK$' | head -n 1)
 [ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK"; exit 1; }
@@ -33,7 +34,7 @@ shot() { import -window "$wid" "$tmp/$1.png"; }
 # Pixels where the screenshot differs from itself with the text laid over it.
 text_misses() {
     local name=$1; shift
-    SDL_VIDEODRIVER=dummy "$build/snowtrek-text" "$tmp/text.png" "$@" &&
+    SDL_VIDEODRIVER=dummy "${emulator[@]}" "$build/snowtrek-text" "$tmp/text.png" "$@" &&
         convert "$tmp/text.png" -transparent '#ff00ff' "$tmp/text-t.png" &&
         composite "$tmp/text-t.png" "$tmp/$name.png" "$tmp/merged.png" &&
         compare -fuzz 3% -metric AE "$tmp/$name.png" "$tmp/merged.png" null: 2>&1
