@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak arm arm-test clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak arm arm-test bench-arm clean
 
 deps:
 	@bash scripts/deps.sh
@@ -68,6 +68,10 @@ arm: deps
 
 arm-test: arm
 	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md).
+bench-arm: arm
+	bash bench/arm_count.sh $(ARM_BUILD)
 
 clean:
 	rm -rf $(BUILD)
