@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test clean web web-serve web-test bench-web
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-serve web-test bench-web arm arm-test bench-arm clean
 
 deps:
 	@bash scripts/deps.sh
@@ -105,5 +105,22 @@ web-serve:
 	@echo "SNOWTREK in a browser: http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
 
+# The handheld's CPU class: the whole project for soft-float ARM Linux (armel,
+# ARMv4T code), against Debian's armel libraries fetched into $(ARM_BUILD)/sysroot,
+# its tests run under qemu-arm. See docs/arm.md.
+ARM_BUILD ?= build-arm
+arm: deps
+	@bash scripts/arm-sysroot.sh $(ARM_BUILD)
+	@[ -f $(ARM_BUILD)/CMakeCache.txt ] || cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+		-DSNOWTREK_SYSROOT=$(abspath $(ARM_BUILD))/sysroot >/dev/null
+	@cmake --build $(ARM_BUILD) -j $(JOBS)
+
+arm-test: arm
+	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md).
+bench-arm: arm
+	bash bench/arm_count.sh $(ARM_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(WEB)
+	rm -rf $(BUILD) $(WEB) $(ARM_BUILD)

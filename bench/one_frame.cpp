@@ -1,11 +1,18 @@
-// snowtrek-one-frame [drawing]: composes one play frame with twelve presents for
-// callgrind (bench/frame_count.sh), which counts only that frame: the frame before
-// it warms SDL up. With "drawing", the frame is not handed to SDL.
+// snowtrek-one-frame [frame|drawing|tick]: composes one play frame with twelve
+// presents, or runs one tick of that play, for an instruction count of just that:
+// callgrind (bench/frame_count.sh) counts between the two toggles, the qemu-arm
+// plugin (bench/arm_count.sh) between countBegin and countEnd. A frame or tick
+// before warms SDL, the caches and the library calls up; as in the tick benchmark,
+// the presents are put back after it. With "drawing", the frame is not handed to SDL.
 #include "world.h"
 
 #include "game/frame.h"
+#include "game/presents.h"
+#include "game/state.h"
+#include "game/tick.h"
 
 #include <cstring>
+#include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -13,12 +20,25 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
+extern "C" {
+// Kept as calls the plugin sees: nothing is inlined and nothing is left out.
+__attribute__((noinline)) void countBegin() { asm volatile(""); }
+__attribute__((noinline)) void countEnd() { asm volatile(""); }
+}
+
 int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "frame";
+    const bool tick = std::strcmp(mode, "tick") == 0;
     setUpPlay(12);
-    showFrames = !(argc > 1 && std::strcmp(argv[1], "drawing") == 0);
-    composeFrame();
+    showFrames = std::strcmp(mode, "drawing") != 0;
+    const std::vector<Present> presents = PresentList;
+    tick ? runTick() : composeFrame();
+    PresentList = presents;
+    spawnCountdown = 100;
     CALLGRIND_TOGGLE_COLLECT;
-    composeFrame();
+    countBegin();
+    tick ? runTick() : composeFrame();
+    countEnd();
     CALLGRIND_TOGGLE_COLLECT;
     return 0;
 }

@@ -6,6 +6,7 @@
 #   scripts/deps.sh web       also emscripten and what builds libmikmod from source (make web)
 #   scripts/deps.sh browser   also Chromium and ImageMagick for the page's test (make web-test)
 #   scripts/deps.sh npm       also Debian's npm, where Node.js came without one
+#   scripts/deps.sh arm       also the ARM cross compiler and qemu-arm (make arm)
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -26,8 +27,9 @@ case "${1:-}" in
   web) groups+=("emscripten dpkg-dev python3") ;;
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
-  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm]"; exit 0 ;;
-  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm]" >&2; exit 2 ;;
+  arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm]" >&2; exit 2 ;;
 esac
 
 missing_in() {

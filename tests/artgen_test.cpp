@@ -3,6 +3,7 @@
 // relies on: opaque hill rows, seamless layers, glyph cells, and a closed model
 // whose faces show exactly when they face the eye.
 #include "datasizes.h"
+#include "fixtures.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/screen.h"
@@ -69,8 +70,10 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     const fs::path out = fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()));
     fs::remove_all(out);
     fs::create_directories(out / "icons");
-    const std::string cmd = tool.string() + " " + out.string() + " " + (out / "datasizes.h").string() + " " +
-                            (out / "art.png").string() + " " + (out / "icons").string();
+    std::string cmd;
+    for (const std::string& word : fixtures::ownProgram(tool.string())) cmd += word + " ";
+    cmd += out.string() + " " + (out / "datasizes.h").string() + " " + (out / "art.png").string() + " " +
+           (out / "icons").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::map<fs::path, fs::path> pairs = {{out / "datasizes.h", "src/datasizes.h"}, {out / "art.png", "docs/art.png"}};

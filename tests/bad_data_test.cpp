@@ -220,7 +220,10 @@ struct GameRun {
 // while, and anything still alive at the deadline is killed as hung.
 GameRun runGame(const fs::path& dir, bool quitAfterStart) {
     const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string game = SNOWTREK_BINARY_DIR "/snowtrek";
+    const std::vector<std::string> game = fixtures::ownProgram(SNOWTREK_BINARY_DIR "/snowtrek");
+    std::vector<char*> argv;
+    for (const std::string& word : game) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) std::abort();
     if (pid == 0) {
@@ -229,7 +232,7 @@ GameRun runGame(const fs::path& dir, bool quitAfterStart) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     using namespace std::chrono;

@@ -1,6 +1,7 @@
 // Small helpers the tests share: the one headless Screen of a test program, a
 // screen inside a guard buffer, hand-made and file-made pictures, and a child
-// process whose standard output and exit status a test can look at.
+// process whose standard output and exit status a test can look at, and the
+// command line that starts one of our own programs.
 #pragma once
 #include "gfx/image.h"
 #include "gfx/screen.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,17 @@ inline Screen& testScreen() {
         return new Screen(320, 240, 16);
     }();
     return *screen;
+}
+
+// The words that start our program at path. A cross build's tests run under an
+// emulator (SNOWTREK_EMULATOR, say "qemu-arm -L sysroot"), and only it can start
+// the programs they start in turn.
+inline std::vector<std::string> ownProgram(const std::string& path) {
+    std::vector<std::string> words;
+    std::istringstream emulator(std::getenv("SNOWTREK_EMULATOR") ? std::getenv("SNOWTREK_EMULATOR") : "");
+    for (std::string w; emulator >> w;) words.push_back(w);
+    words.push_back(path);
+    return words;
 }
 
 // A directory of this test program's own for fixture files. Only the process that

@@ -13,9 +13,13 @@ using fixtures::testScreen;
 constexpr uint16_t rgb(unsigned r, unsigned g, unsigned b) { return uint16_t(r << 11 | g << 5 | b); }
 
 // Each start-up failure needs a process in which SDL has not been set up yet, so
-// these death tests run in a freshly started copy of the test program.
+// these death tests run in a freshly started copy of the test program. A user-mode
+// emulator cannot start a copy of the program it runs: there the environment sets
+// GTEST_DEATH_TEST_STYLE=fast, which is as good while CTest runs each test alone.
 struct ScreenStartDeathTest : ::testing::Test {
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override {
+        if (!std::getenv("GTEST_DEATH_TEST_STYLE")) GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
 };
 
 TEST_F(ScreenStartDeathTest, UnknownVideoDriverStopsAtInitWithOneLine) {

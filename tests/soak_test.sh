@@ -4,9 +4,10 @@
 # tick. Under the sanitizer build any report lands on stderr, which must stay empty.
 set -u
 build=$(cd "${1:?build dir}" && pwd)
+read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$build/snowtrek-soak" 50000 7 >"$tmp/out" 2>"$tmp/err"
+"${emulator[@]}" "$build/snowtrek-soak" 50000 7 >"$tmp/out" 2>"$tmp/err"
 status=$?
 tail -n 1 "$tmp/out"
 if [ "$status" -ne 0 ] || [ -s "$tmp/err" ]; then

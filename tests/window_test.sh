@@ -10,7 +10,7 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 # In a sanitizer build, leaks are not checked here: the X11 driver's libraries are
 # unloaded by SDL before the check runs, so what they keep cannot be told apart.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "${emulator[@]}" "$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 window_of
 

@@ -4,7 +4,8 @@
 # $xvfb_screen (WIDTHxHEIGHT) set: it runs the calling script again under its own
 # X server, then gives it a scratch folder $tmp, removed at the end with the game
 # process $pid if that still runs, and fail, which counts in $fails. After the
-# game has started, window_of sets $wid.
+# game has started, window_of sets $wid. Under the cross build's emulator
+# ($SNOWTREK_EMULATOR) the game's programs run through $emulator.
 # Texts are checked by laying the game's own font rendering (snowtrek-text) over
 # the screenshot: where the screen already shows that text, nothing changes.
 
@@ -15,6 +16,7 @@ if [ -z "${SNOWTREK_IN_XVFB:-}" ]; then
     exec env SNOWTREK_IN_XVFB=1 xvfb-run -a -s "-screen 0 ${xvfb_screen}x24" bash "$0" "$@"
 fi
 
+read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
 tmp=$(mktemp -d)
 pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
@@ -35,7 +37,7 @@ shot() { import -window "$wid" png:- | convert png:- -sample 320x240 "$tmp/$1.pn
 # Pixels where the screenshot differs from itself with the text laid over it.
 text_misses() {
     local name=$1; shift
-    SDL_VIDEODRIVER=dummy "$build/snowtrek-text" "$tmp/text.png" "$@" &&
+    SDL_VIDEODRIVER=dummy "${emulator[@]}" "$build/snowtrek-text" "$tmp/text.png" "$@" &&
         convert "$tmp/text.png" -transparent '#ff00ff' "$tmp/text-t.png" &&
         composite "$tmp/text-t.png" "$tmp/$name.png" "$tmp/merged.png" &&
         compare -fuzz 3% -metric AE "$tmp/$name.png" "$tmp/merged.png" null: 2>&1

@@ -6,6 +6,7 @@
 // row or pixel at a time would have reached, so the inside of a clipped face is the
 // same as unclipped, and a face far off the screen costs nothing to walk.
 #include "gfx/tables.h"
+#include "mesh/divide.h"
 #include "mesh/mesh.h"
 
 #include <algorithm>
@@ -48,8 +49,8 @@ void sortByRow(Corner& a, Corner& b, Corner& c) {
 Step edgeStep(const Corner& from, const Corner& to) {
     const int64_t rows = int64_t(to.y) - from.y;
     if (rows <= 0) return {0, 0, 0};
-    return {256 * (int64_t(to.x) - from.x) / rows, (int64_t(to.u) - from.u) / rows,
-            (int64_t(to.v) - from.v) / rows};
+    return {divideTruncating(256 * (int64_t(to.x) - from.x), rows), divideTruncating(int64_t(to.u) - from.u, rows),
+            divideTruncating(int64_t(to.v) - from.v, rows)};
 }
 
 // 8.8 flat-shading slope: 256 × dx / dy, 0 along a row.
@@ -118,8 +119,8 @@ void Mesh::texturedSpan(int32_t xa, int32_t y, int32_t ua, int32_t va, int32_t x
     }
     int64_t du = 0, dv = 0;
     if (xb > xa) {
-        du = (int64_t(ub) - ua) / (int64_t(xb) - xa);
-        dv = (int64_t(vb) - va) / (int64_t(xb) - xa);
+        du = divideTruncating(int64_t(ub) - ua, int64_t(xb) - xa);
+        dv = divideTruncating(int64_t(vb) - va, int64_t(xb) - xa);
     }
     const int32_t first = std::max<int32_t>(xa, clipLeft);
     const int32_t last = std::min({xb, int32_t(clipRight) - 1, screen->width - 1});

@@ -179,8 +179,13 @@ Picture snowyHills() {
     }
     Lcg rng{11};
     for (int i = 0; i < 26; i++) {
-        int x = rng.next(W);
-        farPine(c, x, int(backTop(x)) + 4 + rng.next(4), 4 + rng.next(3));
+        // Drawn in this order when the scenery was made: the height first, then how
+        // far below the ridge the foot stands. One call with both draws as arguments
+        // would leave their order to the compiler.
+        const int x = rng.next(W);
+        const int height = 4 + rng.next(3);
+        const int foot = int(backTop(x)) + 4 + rng.next(4);
+        farPine(c, x, foot, height);
     }
     for (int x : {70, 262, 430}) cottage(c, x, int(frontTop(x)) + 3);
     for (int y = 16; y < H; y++)  // keep the lower rows solid whatever the drawing above did

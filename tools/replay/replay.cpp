@@ -1,16 +1,21 @@
-// snowtrek-replay: runs the real game headless on a scripted timeline of inputs
-// and writes chosen frames as PNG files, with a hash of each on stdout.
+// snowtrek-replay: runs the real game headless on a scripted timeline of inputs,
+// prints one line per slot with a hash of the frame and the state, and writes
+// chosen frames as PNG files.
 //
-//   snowtrek-replay SCRIPT OUTDIR
+//   snowtrek-replay SCRIPT [OUTDIR]
 //
 // The clock is simulated: slot s of the timeline is the 50 ms from s * 50 on, and
-// each slot runs two passes of the main loop (one with its tick due, one without).
+// each slot runs two passes of the main loop (one with its tick due, which draws
+// the slot's frame, one without). After the first pass, a line:
+//   <slot> <frame hash> tick <n> screen <n> paused <0|1> score <n> misses <n>
+//   gameOver <0|1> catchCredit <n> spawnCountdown <n> playerX <n> presents <n> [<shot>...]
+// The lines are the same on every machine the game is built for: any change to
+// what a game draws or simulates shows in the line of the slot where it starts.
 // Script lines, by slot:
 //   <slot> hold <input>...      held from this slot on
 //   <slot> release <input>...
 //   <slot> press p              a key-down of P (pause on / off)
-//   <slot> shot <name>          write the frame composed in this slot to OUTDIR/<name>.png
-//   <slot> state                print the score, misses, game over, screen and skier
+//   <slot> shot <name>          name the slot's frame; with OUTDIR, write it to OUTDIR/<name>.png
 //   <slot> end
 // Inputs: the pad's left right up down upleft upright downleft downright start b
 // volup voldown, and the keyboard's return.
@@ -61,8 +66,7 @@ static bool parseScript(const char* path, std::vector<Event>& events) {
                 std::fprintf(stderr, "%s:%d: unknown input '%s'\n", path, lineNo, a.c_str());
                 return false;
             }
-        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "state" &&
-            e.verb != "end") {
+        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "end") {
             std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
             return false;
         }
@@ -80,12 +84,23 @@ static uint64_t frameHash(const uint16_t* pixels, int count) {
     return h;
 }
 
+// One slot's line: the frame just composed and the state after the pass.
+static void printSlot(uint32_t slot, const std::vector<std::string>& shots) {
+    std::printf("%u %016llx tick %u screen %d paused %d score %d misses %d gameOver %d catchCredit %d "
+                "spawnCountdown %u playerX %d presents %zu",
+                slot, static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)), tickCount,
+                screenState, int(paused), score, misses, int(gameOver), catchCredit, unsigned(spawnCountdown),
+                playerX, PresentList.size());
+    for (const std::string& name : shots) std::printf(" %s", name.c_str());
+    std::printf("\n");
+}
+
 int main(int argc, char** argv) {
-    if (int status = checkArguments(argc, argv, 2, 2, "SCRIPT OUTDIR"); status >= 0) return status;
+    if (int status = checkArguments(argc, argv, 1, 2, "SCRIPT [OUTDIR]"); status >= 0) return status;
     std::vector<Event> events;
     if (!parseScript(argv[1], events)) return 2;
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.slot < b.slot; });
-    const std::string outDir = argv[2];
+    const char* outDir = argc == 3 ? argv[2] : nullptr;
 
     startHeadlessGame();
     platform.musicSetPosition(titleSongPosition);
@@ -96,7 +111,6 @@ int main(int argc, char** argv) {
     size_t next = 0;
     for (uint32_t slot = 0; slot < endSlot && !quitRequested; slot++) {
         std::vector<std::string> shots;
-        bool printState = false;
         for (; next < events.size() && events[next].slot <= slot; next++) {
             const Event& e = events[next];
             if (e.verb == "hold" || e.verb == "release")
@@ -105,23 +119,18 @@ int main(int argc, char** argv) {
                 FakePlatform::key(keyP, InputEvent::keyDown);
             else if (e.verb == "shot")
                 shots.insert(shots.end(), e.args.begin(), e.args.end());
-            else if (e.verb == "state")
-                printState = true;
         }
         FakePlatform::now = slot * 50 + 1;
         runPass();
-        for (const std::string& name : shots) {
-            std::string file = outDir + "/" + name + ".png";
-            if (!writePng565(file, screen->width, screen->height, screen->pixels)) {
-                std::fprintf(stderr, "%s: cannot write\n", file.c_str());
-                return 1;
+        printSlot(slot, shots);
+        if (outDir)
+            for (const std::string& name : shots) {
+                const std::string file = std::string(outDir) + "/" + name + ".png";
+                if (!writePng565(file, screen->width, screen->height, screen->pixels)) {
+                    std::fprintf(stderr, "%s: cannot write\n", file.c_str());
+                    return 1;
+                }
             }
-            std::printf("%s %u %016llx\n", name.c_str(), slot,
-                        static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)));
-        }
-        if (printState)
-            std::printf("state %u tick %u screen %d score %d misses %d gameOver %d playerX %d presents %zu\n", slot,
-                        tickCount, screenState, score, misses, int(gameOver), playerX, PresentList.size());
         FakePlatform::now = slot * 50 + 25;
         runPass();
     }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# ARM instructions of one composed play frame with twelve presents (the whole frame,
+# and the game's drawing alone without SDL_UpdateRect) and of one tick of that play,
+# counted under qemu-arm by a plugin between the markers of snowtrek-one-frame: a
+# figure that does not drift with the load. Each is broken down by function, with
+# the share of the division routines (the ARMv4T has no divide instruction).
+#   bench/arm_count.sh ARM_BUILD [TOP]     (make bench-arm; TOP functions listed, 12)
+set -eu
+build=$(cd "${1:?arm build dir}" && pwd)
+top=${2:-12}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+plugin=$out/arm_count.so
+c++ -std=c++20 -O2 -shared -fPIC -fvisibility=hidden -o "$plugin" bench/arm_count_plugin.cpp
+
+# "@FILE+0xOFFSET" to a name: the nearest exported symbol of that library at or below
+# the offset (the sysroot's libraries keep only those); the program's own unnamed
+# code is its table of calls into the libraries.
+name_places() {
+    local line file
+    while read -r count place; do
+        case $place in
+        @"$build"/snowtrek-one-frame+*) echo "$count (calls into shared libraries)" ;;
+        @*)
+            file=${place#@}
+            file=${file%+*}
+            arm-linux-gnueabi-nm -D --defined-only -n "$file" | awk -v count="$count" -v lib="${file##*/}" \
+                -v at="${place##*+}" '
+                function hex(s,   i, n) {
+                    s = tolower(s); sub(/^0x/, "", s); n = 0
+                    for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+                    return n
+                }
+                $2 ~ /^[TtWi]$/ && hex($1) <= hex(at) { name = $3 }
+                END { sub(/@.*/, "", name); print count, name " (" lib ")" }'
+            ;;
+        *) echo "$count $place" ;;
+        esac
+    done
+}
+
+division='__aeabi_u?i?div|__aeabi_u?ldivmod|__aeabi_u?idivmod|__u?div(si|di)3|__u?divmoddi4|__gnu_u?ldivmod_helper'
+for mode in frame drawing tick; do
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy qemu-arm -L "$build/sysroot" -plugin "$plugin" -d plugin \
+        -D "$out/$mode.log" "$build/snowtrek-one-frame" "$mode" >/dev/null
+    total=$(awk '$1 == "total" { print $2 }' "$out/$mode.log")
+    grep -v '^total ' "$out/$mode.log" | name_places |
+        awk '{ n = $1; $1 = ""; sub(/^ /, ""); sum[$0] += n } END { for (f in sum) print sum[f], f }' |
+        sort -rn >"$out/$mode.named"
+    divisions=$(grep -E " ($division)( |$)" "$out/$mode.named" | awk '{ s += $1 } END { print s + 0 }')
+    echo "$mode: $total instructions, $divisions in division routines ($(awk -v d="$divisions" -v t="$total" \
+        'BEGIN { printf "%.1f", t ? 100 * d / t : 0 }') %)"
+    head -n "$top" "$out/$mode.named" | c++filt | sed "s/^/  /"
+done
