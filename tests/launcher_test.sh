@@ -31,6 +31,7 @@ run "$launcher" --help
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--help: status $status, stderr '$err'"
 [ "$(head -n 1 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage line"
 grep -q '^  Escape ' "$tmp/out" || fail "--help names no keys"
+grep -q "^  Back " "$tmp/out" || fail "--help names no gamepad buttons"
 grep -qx "Data: $build/run/share/games/snowtrek/data" "$tmp/out" || fail "--help: $(grep Data: "$tmp/out")"
 
 # Every refused command line: a line naming the fault, the usage line, status 2.

@@ -57,6 +57,11 @@ void printHelp(const std::string& dataDir) {
         "  P                     pause\n"
         "  + and -               music on and off\n"
         "  Escape                quit (releasing Backspace quits too)\n\n"
+        "Gamepad:\n"
+        "  d-pad or left stick   steer\n"
+        "  A, B or Start         start, next screen, play again\n"
+        "  shoulders             music on (right) and off (left)\n"
+        "  Back                  quit\n\n"
         "Without a usable sound device the game plays silently.\n\n"
         "Data: %s\n",
         largestScale, defaultScale, dataDir.c_str());
