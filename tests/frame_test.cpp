@@ -33,7 +33,7 @@ constexpr int glyphAdvance = 7;
 Screen& testScreen() { return fixtures::testScreen(); }
 uint16_t& pixel(int x, int y) { return testScreen().pixels[rowOffset320[y] + x]; }
 
-// A strip of 2 x 2 opaque frames; pixel (j, i) of frame f is spriteCode + 4f + 2i + j.
+// A strip of 2 x 2 opaque frames; pixel (j, i) of frame f is 0x5000 + 64 id + 4f + 2i + j.
 Sprite* codedSprite(int id, uint16_t frames) {
     const uint16_t width = uint16_t(2 * frames);
     auto& px = *new std::vector<uint16_t>(size_t(width) * 4);
@@ -67,16 +67,11 @@ std::string readText(int x, int y, size_t length) {
     return text;
 }
 
-int countOf(uint16_t value) {
-    int n = 0;
-    for (int i = 0; i < 320 * 240; i++) n += testScreen().pixels[i] == value;
-    return n;
-}
+int countOf(uint16_t value) { return int(std::count(testScreen().pixels, testScreen().pixels + 320 * 240, value)); }
 
 int glyphsOnScreen() {
-    int n = 0;
-    for (int i = 0; i < 320 * 240; i++) n += testScreen().pixels[i] >= glyphMark && testScreen().pixels[i] < glyphMark + 91;
-    return n;
+    const uint16_t* px = testScreen().pixels;
+    return int(std::count_if(px, px + 320 * 240, [](uint16_t v) { return v >= glyphMark && v < glyphMark + 91; }));
 }
 
 std::vector<uint16_t> layerPixels[3];
@@ -131,8 +126,8 @@ struct Frame : ::testing::Test {
         // snow are clear unless a test paints them.
         for (int i = 0; i < 64; i++)
             for (int c = 0; c < 512; c++) layerPixels[0][rowOffset512[i] + c] = uint16_t(c + 512 * (i & 31));
-        layerPixels[1].assign(512 * 64, sky);
-        layerPixels[2].assign(512 * 64, sky);
+        std::fill(layerPixels[1].begin(), layerPixels[1].end(), sky);
+        std::fill(layerPixels[2].begin(), layerPixels[2].end(), sky);
         for (uint16_t& p : terrainPixels) p = sky;
         for (uint16_t& h : terrainHeights) h = 100;
     }
@@ -158,38 +153,55 @@ struct Frame : ::testing::Test {
 
 // ---- sprites ----
 
-TEST_F(Frame, SantaReindeerAndSkierStandWhereTheTickPutsThem) {
-    // Positions worked out by hand from the sine table: the bobs take 10t (+ a
-    // phase) modulo 628 as 32-bit unsigned values, so the third case wraps, and
-    // its hand angle is -6 seen unsigned.
+TEST_F(Frame, SantaAndTheReindeerBobWithTheTick) {
+    // Rows worked out by hand from the sine table: each bob takes 10t plus its own
+    // phase modulo 628 as a 32-bit unsigned value (the third case wraps). The ticks
+    // are chosen so that any other phase changes at least one row.
     struct Case {
         uint32_t t;
-        int16_t x, y;
-        uint32_t handAngle;
         int16_t leadBob;
-        Place santa, deer[4], nose, handBehind, ski0, player, ski1, handFront;
+        int santa, deer[4], nose;
     } cases[] = {
-        {0, 200, 150, 0, -8, {120, 40}, {{70, 40}, {80, 46}, {30, 37}, {40, 42}}, {40, 52},
-         {200, 156}, {192, 182}, {200, 160}, {195, 185}, {206, 155}},
-        {57, 100, 160, 600, -3, {120, 45}, {{70, 46}, {80, 51}, {30, 42}, {40, 47}}, {40, 57},
-         {104, 165}, {92, 192}, {100, 170}, {95, 195}, {110, 165}},
-        {429496730, 150, 170, 4294967290u, -8, {120, 39}, {{70, 40}, {80, 45}, {30, 37}, {40, 42}}, {40, 52},
-         {151, 176}, {142, 202}, {150, 180}, {145, 205}, {165, 178}},
-        {35, 250, 177, 1234, 9, {120, 43}, {{70, 52}, {80, 56}, {30, 54}, {40, 59}}, {40, 69},
-         {253, 182}, {242, 209}, {250, 187}, {245, 212}, {259, 182}},
+        {0, -8, 40, {40, 46, 37, 42}, 52},         {57, -3, 45, {46, 51, 42, 47}, 57},
+        {429496730, -8, 39, {40, 45, 37, 42}, 52}, {35, 9, 43, {52, 56, 54, 59}, 69},
+        {66, -10, 36, {38, 43, 36, 40}, 50},       {25, 2, 34, {43, 47, 46, 52}, 62},
+        {62, -7, 40, {41, 46, 38, 43}, 53},        {81, -5, 30, {37, 42, 40, 45}, 55},
+        {2, -9, 38, {38, 44, 36, 41}, 51},         {51, 3, 49, {51, 57, 48, 53}, 63},
     };
+    const int deerColumn[4] = {70, 80, 30, 40};
     screenState = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t);
         tickCount = c.t;
+        compose();
+        EXPECT_EQ(leadDeerBob, c.leadBob);
+        EXPECT_EQ(placesOf(santaSprite), (Places{{120, c.santa}}));
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(placesOf(deerSprites[k]), (Places{{deerColumn[k], c.deer[k]}})) << "reindeer " << k;
+        EXPECT_EQ(placesOf(noseSprite), (Places{{40, c.nose}}));
+    }
+}
+
+TEST_F(Frame, TheSkierHisSkisAndHisHands) {
+    // The hands circle at radius 15, the one behind half a radian ahead of the one
+    // in front; an angle below zero is taken as a large unsigned number.
+    struct Case {
+        int16_t x, y;
+        uint32_t handAngle;
+        Place handBehind, ski0, player, ski1, handFront;
+    } cases[] = {
+        {200, 150, 0u, {200, 156}, {192, 182}, {200, 160}, {195, 185}, {206, 155}},
+        {100, 160, 600u, {104, 165}, {92, 192}, {100, 170}, {95, 195}, {110, 165}},
+        {150, 170, 4294967290u, {151, 176}, {142, 202}, {150, 180}, {145, 205}, {165, 178}},
+        {250, 177, 1234u, {253, 182}, {242, 209}, {250, 187}, {245, 212}, {259, 182}},
+    };
+    screenState = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skier at " << c.x << "," << c.y << " hand angle " << c.handAngle);
         playerX = c.x;
         playerY = c.y;
         handAngle = c.handAngle;
         compose();
-        EXPECT_EQ(leadDeerBob, c.leadBob);
-        EXPECT_EQ(placesOf(santaSprite), Places{c.santa});
-        for (int k = 0; k < 4; k++) EXPECT_EQ(placesOf(deerSprites[k]), Places{c.deer[k]}) << "reindeer " << k;
-        EXPECT_EQ(placesOf(noseSprite), Places{c.nose});
         Places hands{c.handBehind, c.handFront};
         std::sort(hands.begin(), hands.end(), [](const Place& a, const Place& b) {
             return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first);
