@@ -34,9 +34,12 @@ Screen& testScreen() { return fixtures::testScreen(); }
 uint16_t& pixel(int x, int y) { return testScreen().pixels[rowOffset320[y] + x]; }
 
 // A strip of 2 x 2 opaque frames; pixel (j, i) of frame f is 0x5000 + 64 id + 4f + 2i + j.
+std::vector<uint16_t> stripPixels[13];
+
 Sprite* codedSprite(int id, uint16_t frames) {
     const uint16_t width = uint16_t(2 * frames);
-    auto& px = *new std::vector<uint16_t>(size_t(width) * 4);
+    std::vector<uint16_t>& px = stripPixels[id];
+    px.resize(size_t(width) * 4);
     for (int f = 0; f < frames; f++)
         for (int i = 0; i < 2; i++)
             for (int j = 0; j < 2; j++) {
