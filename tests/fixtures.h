@@ -110,6 +110,22 @@ struct GuardedScreen {
     bool clean() const {
         return std::all_of(buffer.begin(), buffer.end(), [](uint16_t v) { return v == 0; });
     }
+    // Whatever the screen holds, nothing was written around it.
+    bool guardsClean() const {
+        const auto zero = [](uint16_t v) { return v == 0; };
+        const size_t guard = size_t(320) * guardRows;
+        return std::all_of(buffer.begin(), buffer.begin() + guard, zero) &&
+               std::all_of(buffer.end() - guard, buffer.end(), zero);
+    }
+    // The first pixel where the screen differs from want (320 x 240), as
+    // "x,y: drew a, expected b"; "" when they are alike.
+    std::string firstDifference(const uint16_t* want) const {
+        const uint16_t* drawn = screen.pixels;
+        if (std::equal(drawn, drawn + 320 * 240, want)) return "";
+        const int i = int(std::mismatch(drawn, drawn + 320 * 240, want).first - drawn);
+        return std::to_string(i % 320) + "," + std::to_string(i / 320) + ": drew " + std::to_string(drawn[i]) +
+               ", expected " + std::to_string(want[i]);
+    }
 
     // True when exactly these pixels were written, with these values; clears
     // them again for the next draw.

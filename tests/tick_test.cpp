@@ -358,6 +358,29 @@ TEST_F(Tick, CatchScoresAndShowsGotIt) {
     EXPECT_EQ(PresentList.size(), 2u) << "the caught present leaves on the next tick";
 }
 
+TEST_F(Tick, CatchBoxHasFourExclusiveEdges) {
+    // The skier at (100, 170): left 90, top 190, right 135, bottom 215.
+    struct Case { const char* what; int32_t px, py; bool caught; } cases[] = {
+        {"on the left edge", 90, 200, false},   {"one inside the left edge", 91, 200, true},
+        {"on the right edge", 135, 200, false}, {"one inside the right edge", 134, 200, true},
+        {"on the top edge", 110, 190, false},   {"one inside the top edge", 110, 191, true},
+        {"on the bottom edge", 110, 215, false}, {"one inside the bottom edge", 110, 214, true},
+        {"top left corner", 91, 191, true},     {"bottom right corner", 134, 214, true},
+        {"past the top right", 135, 190, false}, {"past the bottom left", 90, 215, false},
+    };
+    play();
+    for (const Case& c : cases) {
+        playerX = 100;
+        PresentList.clear();
+        score = 0;
+        dropAt(c.px, c.py);
+        runTick();
+        ASSERT_EQ(playerY, 170);
+        EXPECT_EQ(PresentList[0].done, c.caught) << c.what << " (" << c.px << ", " << c.py << ")";
+        EXPECT_EQ(score, c.caught ? 100 : 0) << c.what;
+    }
+}
+
 TEST_F(Tick, CatchCreditForgivesAMissEveryTenCatches) {
     struct Case { int32_t credit, misses, endCredit, endMisses; } cases[] = {
         {1000, 2, 900, 2}, {101, 2, 1, 2}, {100, 0, 1000, 0}, {100, 3, 1000, 2},

@@ -20,7 +20,7 @@ void startUp() {
     backendIgnoreJoystickEvents();
     prepareObjects();
     musicStart();
-    joystick = backendJoystickOpen(0);
+    joystick = platform.joystickOpen(0);
     quitRequested = false;
 }
 
@@ -51,6 +51,6 @@ void runPass() {
 }
 
 void shutDown() {
-    if (joystick) backendJoystickClose(joystick);
+    if (joystick) platform.joystickClose(joystick);
     musicShutdown();
 }

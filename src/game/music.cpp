@@ -8,16 +8,13 @@
 #include <cstdlib>
 
 void musicSetup() {
-    MikMod_RegisterAllDrivers();
-    MikMod_RegisterAllLoaders();
-    md_mode |= DMODE_SOFT_MUSIC;
-    if (MikMod_Init("") != 0) {
-        std::fprintf(stderr, "Could not initialize sound, reason: %s\n", MikMod_strerror(MikMod_errno));
+    if (!platform.musicInit()) {
+        std::fprintf(stderr, "Could not initialize sound, reason: %s\n", platform.musicError());
         std::exit(1);
     }
-    musicModule = Player_Load(musicFile, 64, 0);
+    musicModule = platform.musicLoad(musicFile);
     if (!musicModule) {
-        std::fprintf(stderr, "Could not load module, reason: %s\n", MikMod_strerror(MikMod_errno));
+        std::fprintf(stderr, "Could not load module, reason: %s\n", platform.musicError());
         std::exit(1);
     }
 }
@@ -30,9 +27,9 @@ void musicStart() {
 }
 
 void musicShutdown() {
-    Player_Stop();
-    Player_Free(musicModule);
-    MikMod_Exit();
+    platform.musicStop();
+    platform.musicFree();
+    platform.musicExit();
 }
 
 void musicStartAction() {

@@ -6,19 +6,28 @@
 
 #include <cstdint>
 
+struct MODULE;  // libmikmod's module record
+
 struct Platform {
     uint32_t (*getTicks)();
     void (*delay)(uint32_t ms);
     void (*pumpEvents)();
     bool (*pollEvent)(InputEvent* event);
     const uint8_t* (*keyState)();  // indexed by Key
+    SDL_Joystick* (*joystickOpen)(int index);  // nullptr when there is no such pad
+    void (*joystickClose)(SDL_Joystick* stick);
     void (*joystickUpdate)();
     int (*joystickButton)(SDL_Joystick* stick, int button);  // the handheld's numbering
+    bool (*musicInit)();                     // every driver and loader, software mixing; false on failure
+    MODULE* (*musicLoad)(const char* file);  // at most 64 channels; nullptr on failure
+    const char* (*musicError)();             // the library's reason for its last failure
     void (*musicUpdate)();
     bool (*musicActive)();
     void (*musicStart)();
     void (*musicStop)();
     void (*musicSetPosition)(int position);
+    void (*musicFree)();
+    void (*musicExit)();
 };
 
 extern Platform platform;            // what the game calls

@@ -1,17 +1,24 @@
 // A controllable stand-in for SDL and libmikmod, for the tests, the replay and
 // soak tools and the benchmarks: a clock the caller sets, key and pad states it
-// holds, an event queue it fills, and counters for the music.
+// holds, an event queue it fills, counters for the music, and a log of the
+// start-up, music and shutdown calls in the order the game made them.
 #pragma once
 #include "game/loop.h"
 #include "game/objects.h"
 #include "game/platform.h"
+#include "game/state.h"
 #include "gfx/tables.h"
+
+#include <mikmod.h>
 
 #include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A joystick handle the fake reports buttons for; never dereferenced.
+inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
 
 struct FakePlatform {
     static inline uint32_t now = 0;
@@ -22,6 +29,10 @@ struct FakePlatform {
     static inline bool musicPlaying = true;
     static inline int musicStarts = 0, musicStops = 0, musicUpdates = 0;
     static inline std::vector<int> positions;  // every song position set
+    static inline std::vector<std::string> calls;
+    static inline MODULE module{};          // what a successful load hands out
+    static inline int loopWhenStarted = -1;  // the module's loop flag at the last start
+    static inline bool padPresent = true, initFails = false, loadFails = false;
 
     static void install() {
         now = 0;
@@ -32,6 +43,11 @@ struct FakePlatform {
         musicPlaying = true;
         musicStarts = musicStops = musicUpdates = 0;
         positions.clear();
+        calls.clear();
+        module = MODULE{};
+        loopWhenStarted = -1;
+        padPresent = true;
+        initFails = loadFails = false;
         platform.getTicks = [] { return now; };
         platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
         platform.pumpEvents = [] {};
@@ -42,13 +58,41 @@ struct FakePlatform {
             return true;
         };
         platform.keyState = [] { return static_cast<const uint8_t*>(keys); };
+        platform.joystickOpen = [](int index) {
+            calls.push_back("joystickOpen " + std::to_string(index));
+            return padPresent ? fakeJoystick() : nullptr;
+        };
+        platform.joystickClose = [](SDL_Joystick*) { calls.push_back("joystickClose"); };
         platform.joystickUpdate = [] {};
         platform.joystickButton = [](SDL_Joystick*, int n) { return n >= 0 && n < 32 && buttons[n] ? 1 : 0; };
+        platform.musicInit = [] {
+            calls.push_back("musicInit");
+            return !initFails;
+        };
+        platform.musicLoad = [](const char* file) {
+            calls.push_back(std::string("musicLoad ") + file);
+            return loadFails ? nullptr : &module;
+        };
+        platform.musicError = [] { return "no sound here"; };
         platform.musicUpdate = [] { musicUpdates++; };
         platform.musicActive = [] { return musicPlaying; };
-        platform.musicStart = [] { musicStarts++; musicPlaying = true; };
-        platform.musicStop = [] { musicStops++; musicPlaying = false; };
-        platform.musicSetPosition = [](int p) { positions.push_back(p); };
+        platform.musicStart = [] {
+            calls.push_back("musicStart");
+            if (musicModule) loopWhenStarted = musicModule->loop;
+            musicStarts++;
+            musicPlaying = true;
+        };
+        platform.musicStop = [] {
+            calls.push_back("musicStop");
+            musicStops++;
+            musicPlaying = false;
+        };
+        platform.musicSetPosition = [](int p) {
+            calls.push_back("musicSetPosition " + std::to_string(p));
+            positions.push_back(p);
+        };
+        platform.musicFree = [] { calls.push_back("musicFree"); };
+        platform.musicExit = [] { calls.push_back("musicExit"); };
     }
     static void uninstall() { platform = realPlatform; }
 
@@ -75,9 +119,6 @@ inline void setInput(int input, bool held) {
     else if (input >= 0 && input < 32)
         FakePlatform::buttons[input] = held;
 }
-
-// A joystick handle the fake reports buttons for; never dereferenced.
-inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
 
 // The game's own start-up without the sound device, for the tools that run it
 // headless: the music calls go to the fake, which only records them.

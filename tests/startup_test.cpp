@@ -1,0 +1,111 @@
+// The game's start-up and shutdown through the fake platform: the order of the
+// music and pad calls, the scene prepared before the first frame, the step into
+// play, and the two music failures.
+#include "fake_platform.h"
+#include "fixtures.h"
+#include "game/controls.h"
+#include "game/loop.h"
+#include "game/music.h"
+#include "game/state.h"
+#include "game/terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls startCalls = {"musicInit", "musicLoad data/snowtrek.it", "musicStart", "musicSetPosition 10",
+                          "joystickOpen 0"};
+
+// One start-up per process: it opens the screen and loads every picture.
+void started() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    FakePlatform::install();
+    startUp();
+}
+
+TEST(StartUp, TheTitleTunePlaysFromPosition10WithLoopSet) {
+    started();
+    EXPECT_EQ(FakePlatform::calls, startCalls);
+    EXPECT_EQ(musicModule, &FakePlatform::module);
+    EXPECT_EQ(FakePlatform::loopWhenStarted, 1) << "loop must be set before the song starts";
+    EXPECT_TRUE(FakePlatform::musicPlaying);
+    EXPECT_EQ(FakePlatform::positions, std::vector<int>{10});
+    EXPECT_EQ(joystick, fakeJoystick());
+}
+
+TEST(StartUp, TheSceneIsReadyBeforeTheFirstFrame) {
+    started();
+    EXPECT_EQ(terrainPhase, 320u) << "the strip is filled with slope by 320 steps";
+    EXPECT_EQ(presentMesh->depth, -50);
+    EXPECT_EQ(screenState, 2);
+    EXPECT_EQ(buttonDelay, 5);
+    EXPECT_EQ(tickCount, 0u);
+    EXPECT_FALSE(quitRequested);
+}
+
+TEST(StartUp, EnteringPlayJumpsToTheTopOfTheSong) {
+    started();
+    // B held and let go on the story screen, then on the credits, a pass per tick.
+    uint32_t slot = 0;
+    for (int press = 0; press < 2; press++)
+        for (bool held : {true, false})
+            for (int i = 0; i < 12; i++) {
+                FakePlatform::buttons[padB] = held;
+                FakePlatform::now = 50 * ++slot + 1;
+                runPass();
+            }
+    EXPECT_EQ(screenState, 0);
+    EXPECT_EQ(FakePlatform::positions, (std::vector<int>{10, 0}));
+    EXPECT_TRUE(FakePlatform::musicPlaying);
+}
+
+TEST(StartUp, ShutdownClosesThePadBeforeTheMusicGoes) {
+    started();
+    struct Case {
+        const char* what;
+        SDL_Joystick* pad;
+        Calls calls;
+    } cases[] = {
+        {"with the pad", fakeJoystick(), {"joystickClose", "musicStop", "musicFree", "musicExit"}},
+        {"without a pad", nullptr, {"musicStop", "musicFree", "musicExit"}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform::calls.clear();
+        joystick = c.pad;
+        shutDown();
+        EXPECT_EQ(FakePlatform::calls, c.calls) << c.what;
+    }
+}
+
+TEST(StartUp, MusicFailuresEndTheProcessWithTheirReason) {
+    struct Case {
+        bool initFails, loadFails;
+        const char* message;
+    } cases[] = {
+        {true, false, "Could not initialize sound, reason: no sound here\n"},
+        {false, true, "Could not load module, reason: no sound here\n"},
+    };
+    for (const Case& c : cases) {
+        const fixtures::ChildResult r = fixtures::runChild([&] {
+            dup2(STDOUT_FILENO, STDERR_FILENO);
+            FakePlatform::install();
+            FakePlatform::initFails = c.initFails;
+            FakePlatform::loadFails = c.loadFails;
+            musicSetup();
+            std::printf("went on\n");
+        });
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.out, c.message);
+    }
+}
+
+}  // namespace
