@@ -12,6 +12,8 @@ trap 'rm -rf "$tmp"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 usage="usage: snowtrek [--scale N] [--help] [--version]"
+# The cross build runs the launcher through its emulator.
+read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # Runs the launcher given first with the rest as arguments, from /; sets
@@ -24,10 +26,10 @@ run() {
     err=$(cat "$tmp/err")
 }
 
-run "$launcher" --version
+run "${emulator[@]}" "$launcher" --version
 [ "$status" -eq 0 ] && [ "$out" = "snowtrek $version" ] && [ -z "$err" ] || fail "--version: $status '$out' '$err'"
 
-run "$launcher" --help
+run "${emulator[@]}" "$launcher" --help
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--help: status $status, stderr '$err'"
 [ "$(head -n 1 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage line"
 grep -q '^  Escape ' "$tmp/out" || fail "--help names no keys"
@@ -49,7 +51,7 @@ refused=(
 for case in "${refused[@]}"; do
     args=${case%%|*}
     # shellcheck disable=SC2086
-    run "$launcher" $args
+    run "${emulator[@]}" "$launcher" $args
     want="snowtrek: ${case#*|}"$'\n'"$usage"
     [ "$status" -eq 2 ] && [ "$err" = "$want" ] && [ -z "$out" ] || fail "'$args': status $status, stderr '$err'"
 done
@@ -88,7 +90,7 @@ for case in "${cases[@]}"; do
     [ -n "$pads" ] && env_args+=(SDL12COMPAT_USE_GAME_CONTROLLERS="$pads")
     # shellcheck disable=SC2086
     run env -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD -u SDL12COMPAT_USE_GAME_CONTROLLERS \
-        "${env_args[@]}" "$tmp/bin/snowtrek" $args
+        "${env_args[@]}" "${emulator[@]}" "$tmp/bin/snowtrek" $args
     [ "$status" -eq 7 ] || fail "'$case': the game's status 7 came back as $status ($err)"
     [ "$out" = "cwd=$share args=0"$'\n'"$want"$'\n'"audio=dummy" ] || fail "'$case': the game got '$out'"
     [ -z "$err" ] || fail "'$case': stderr '$err'"
@@ -99,28 +101,35 @@ done
 nosound=(-u SDL_AUDIODRIVER PULSE_SERVER=unix:/nonexistent PIPEWIRE_REMOTE=/nonexistent
     ALSA_CONFIG_PATH="$tmp/alsa.conf" AUDIODEV=/nonexistent)
 : >"$tmp/alsa.conf"
-run env "${nosound[@]}" "$tree/games/snowtrek"
+run env "${nosound[@]}" "${emulator[@]}" "$tree/games/snowtrek"
 [ "$status" -eq 7 ] && [ "$(sed -n 3p "$tmp/out")" = "audio=dummy" ] || fail "no sound: status $status, '$out'"
 [ "$err" = "snowtrek: no usable sound device, playing without sound" ] || fail "no sound: stderr '$err'"
 
 # A device SDL can open (its disk writer): the player's driver is left alone.
-run env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/sound.raw" "$tree/games/snowtrek"
+run env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/sound.raw" "${emulator[@]}" "$tree/games/snowtrek"
 [ "$status" -eq 7 ] && [ "$(sed -n 3p "$tmp/out")" = "audio=disk" ] && [ -z "$err" ] ||
     fail "disk sound: status $status, '$out', '$err'"
 
 # A missing data file: one line naming it and the folder, status 1, no game.
 mv "$share/data/santa.png" "$tmp/"
-run env SDL_AUDIODRIVER=dummy "$tree/games/snowtrek"
+run env SDL_AUDIODRIVER=dummy "${emulator[@]}" "$tree/games/snowtrek"
 [ "$status" -eq 1 ] && [ -z "$out" ] || fail "missing data: status $status, stdout '$out'"
 [ "$err" = "snowtrek: missing data file santa.png (looked in $share/data)" ] || fail "missing data: '$err'"
 mv "$tmp/santa.png" "$share/data/"
 rm "$tree/lib/games/snowtrek/snowtrek"
-run env SDL_AUDIODRIVER=dummy "$tree/games/snowtrek"
+run env SDL_AUDIODRIVER=dummy "${emulator[@]}" "$tree/games/snowtrek"
 [ "$status" -eq 1 ] && [ "$err" = "snowtrek: missing the game program (looked for $tree/lib/games/snowtrek/snowtrek)" ] ||
     fail "missing game: status $status, '$err'"
 
 # The real game from the build tree, from another folder, on the machine without
 # sound: one line, the game's thirteen size lines, status 0 back after SIGTERM.
+# Under user-mode emulation the launcher cannot become another ARM program (the
+# host would have to know ARM programs), so the cross build stops here.
+if [ ${#emulator[@]} -gt 0 ]; then
+    echo "the launcher's start of the real game is not run under ${emulator[0]}"
+    [ "$fails" -eq 0 ]
+    exit
+fi
 env -C / "${nosound[@]}" SDL_VIDEODRIVER=dummy "$launcher" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 # SIGTERM is a quit once the launcher has become the game and SDL catches the

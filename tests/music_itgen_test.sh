@@ -36,7 +36,7 @@ expect 1 '^itgen: .*missing.it: Player_Load' --analyse "$dir/missing.it"
 expect 1 '^itgen: .*junk.it: Player_Load' --analyse "$dir/junk.it"
 expect 1 '^itgen: .*truncated.it: Player_Load' --analyse "$dir/truncated.it"
 # --help: the usage on standard output, status 0, nothing else.
-"$itgen" --help >"$dir/out" 2>"$dir/err"
+"${itgen[@]}" --help >"$dir/out" 2>"$dir/err"
 status=$?
 if [ $status -ne 0 ] || ! grep -q '^usage: itgen' "$dir/out" || ! grep -q -- '--analyse' "$dir/out" || [ -s "$dir/err" ]; then
     echo "itgen --help: status $status, stdout: $(cat "$dir/out"), stderr: $(cat "$dir/err")" >&2
