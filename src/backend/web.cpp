@@ -155,9 +155,9 @@ const uint8_t* backendKeyState() {
 
 // ---- pad ----
 
-// The Gamepad API's standard mapping, which emscripten's SDL hands on as is:
-// A 0, B 1, X 2, Y 3, shoulders 4 and 5, Back 8, Start 9, d-pad up, down,
-// left, right 12 to 15, Guide 16; axes left x 0 and left y 1.
+// The Gamepad API's standard mapping: A 0, B 1, X 2, Y 3, shoulders 4 and 5,
+// Back 8, Start 9, d-pad up, down, left, right 12 to 15, Guide 16; axes left
+// x 0 and left y 1.
 static constexpr uint8_t standardButton[Gamepad::buttonCount] = {
     /* south */ 0, /* east */ 1, /* west */ 2, /* north */ 3, /* back */ 8, /* guide */ 16, /* start */ 9,
     /* leftShoulder */ 4, /* rightShoulder */ 5, /* dpadUp */ 12, /* dpadDown */ 13, /* dpadLeft */ 14,
@@ -166,18 +166,40 @@ static constexpr uint8_t standardButton[Gamepad::buttonCount] = {
 static Gamepad pad;
 
 // Browsers show a gamepad only once it has been touched, long after start-up,
-// so the pad is always open: emscripten's handle for gamepad n is n + 1, and
-// it reads nothing while no gamepad is there.
+// so the pad is always open; it reads nothing while no gamepad is there.
 static SDL_Joystick* const firstGamepad = reinterpret_cast<SDL_Joystick*>(uintptr_t(1));
 
 void backendIgnoreJoystickEvents() { SDL_JoystickEventState(SDL_IGNORE); }
 SDL_Joystick* backendJoystickOpen(int index) { return index == 0 ? firstGamepad : nullptr; }
 void backendJoystickClose(SDL_Joystick*) {}
 
+// The first gamepad read in one call into the page: every navigator.getGamepads()
+// builds a fresh list, too dear to do once per button in every pass. Axes are
+// scaled to SDL's -32768..32767 the way emscripten's SDL does it.
+EM_JS(void, readFirstGamepad, (int32_t* state), {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    const pad = pads && pads[0];
+    let held = 0, x = 0, y = 0;
+    if (pad) {
+        for (let i = 0; i < pad.buttons.length && i < 32; i++) {
+            const b = pad.buttons[i];
+            if (typeof b === "object" ? b.pressed : b === 1) held |= 1 << i;
+        }
+        const axis = v => Math.ceil((Math.min(1, Math.max(v || 0, -1)) + 1) * 32767.5 - 32768);
+        x = axis(pad.axes[0]);
+        y = axis(pad.axes[1]);
+    }
+    HEAP32[state >> 2] = held;
+    HEAP32[(state >> 2) + 1] = x;
+    HEAP32[(state >> 2) + 2] = y;
+});
+
 void backendJoystickUpdate() {
-    for (int b = 0; b < Gamepad::buttonCount; b++) pad.held[b] = SDL_JoystickGetButton(firstGamepad, standardButton[b]);
-    pad.stickX = int16_t(SDL_JoystickGetAxis(firstGamepad, 0));
-    pad.stickY = int16_t(SDL_JoystickGetAxis(firstGamepad, 1));
+    int32_t state[3];  // buttons held (bit n for button n), stick x, stick y
+    readFirstGamepad(state);
+    for (int b = 0; b < Gamepad::buttonCount; b++) pad.held[b] = (state[0] >> standardButton[b]) & 1;
+    pad.stickX = int16_t(state[1]);
+    pad.stickY = int16_t(state[2]);
 }
 
 int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton(button); }
