@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -115,7 +114,7 @@ static int keyFromWeb(int code) {
 // The page's on-screen buttons hold keys, exactly as if they were pressed. A
 // tap shorter than a pass still counts: each press stays visible until one
 // pass has read the keys.
-static uint8_t touchHeld[keyCount], touchPressed[keyCount], touchVisible[keyCount];
+static uint8_t touchHeld[keyCount], touchPressed[keyCount];
 extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
     if (key < 0 || key >= keyCount) return;
     touchHeld[key] = held != 0;
@@ -124,12 +123,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
 
 uint32_t backendTicks() { return SDL_GetTicks(); }
 void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
+// The keys as this pass sees them, the keyboard's and the on-screen buttons'
+// together, gathered once when the pass pumps its events.
+static uint8_t keysHeld[keyCount];
+
 void backendPumpEvents() {
     SDL_PumpEvents();
     for (int k = 0; k < keyCount; k++) {
-        touchVisible[k] = touchHeld[k] | touchPressed[k];
+        keysHeld[k] = touchHeld[k] | touchPressed[k];
         touchPressed[k] = 0;
     }
+    const uint8_t* web = SDL_GetKeyboardState(nullptr);
+    for (const WebKey& k : webKeys) keysHeld[k.key] |= web[k.code];
 }
 
 bool backendPollEvent(InputEvent* event) {
@@ -145,13 +150,7 @@ bool backendPollEvent(InputEvent* event) {
     return true;
 }
 
-const uint8_t* backendKeyState() {
-    static uint8_t keys[keyCount];
-    std::memcpy(keys, touchVisible, sizeof keys);
-    const uint8_t* web = SDL_GetKeyboardState(nullptr);
-    for (const WebKey& k : webKeys) keys[k.key] |= web[k.code];
-    return keys;
-}
+const uint8_t* backendKeyState() { return keysHeld; }
 
 // ---- pad ----
 
