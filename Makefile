@@ -94,10 +94,7 @@ web-test: build web
 # non-zero when a target is missed (400 KB gzip, 1 ms median).
 bench-web: web
 	@bash scripts/deps.sh browser
-	@bash scripts/web-npm.sh $(WEB)/work/test
-	@python3 -m http.server 8765 --bind 127.0.0.1 --directory $(WEB) >/dev/null 2>&1 & server=$$!; \
-	sleep 1; NODE_PATH=$(WEB)/work/test/node_modules node bench/web_pass.js http://127.0.0.1:8765/ $(WEB); \
-	status=$$?; kill $$server; exit $$status
+	bash bench/web_pass.sh $(WEB)
 
 WEB_PORT ?= 8000
 web-serve:

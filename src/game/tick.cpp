@@ -9,7 +9,6 @@
 #include "game/terrain.h"
 #include "gfx/tables.h"
 
-
 void (*frameHook)() = composeFrame;
 
 constexpr uint32_t tickMs = 50;

@@ -27,14 +27,8 @@ broken=$work/broken
 rm -rf "$broken" && mkdir -p "$broken"
 cp "$web/index.html" "$web/snowtrek.js" "$web/snowtrek.data" "$broken/"
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null' EXIT
-for _ in $(seq 1 50); do
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port)).close()" 2>/dev/null && break
-    sleep 0.1
-done
+. tests/web/serve.sh
+serve_page "$web"
 
 status=0
 NODE_PATH=$work/node_modules node tests/web/page_test.js "http://127.0.0.1:$port/" \
