@@ -125,22 +125,59 @@ TEST_F(Tick, CatchUpRunsEveryDueTickBeforeOneFrame) {
     EXPECT_EQ(framesShown, 3);
 }
 
-TEST_F(Tick, PausedShowsFramesWithoutTicksThenCatchesUp) {
+// While paused the due ticks go by unplayed: a frame is still drawn whenever one
+// falls due, and when the pause ends play resumes one tick per 50 ms, with no
+// burst for the time spent paused.
+TEST_F(Tick, PausedShowsFramesWithoutTicksThenResumesWithoutABurst) {
+    FakePlatform::now = 175;
+    runFrame();
+    ASSERT_EQ(tickCount, 4u);
+    ASSERT_EQ(nextTickTime, 200u);
+
     paused = true;
-    for (uint32_t now : {100u, 300u, 500u}) {
+    struct Step { uint32_t now; int frames; uint32_t nextTickTime; } steps[] = {
+        {201, 2, 250}, {230, 2, 250}, {250, 2, 250}, {251, 3, 300}, {420, 4, 450}, {450, 4, 450},
+    };
+    for (const Step& s : steps) {
+        FakePlatform::now = s.now;
+        runFrame();
+        EXPECT_EQ(framesShown, s.frames) << "at " << s.now;
+        EXPECT_EQ(nextTickTime, s.nextTickTime) << "at " << s.now;
+    }
+    EXPECT_EQ(tickCount, 4u);
+    EXPECT_EQ(FakePlatform::musicUpdates, 4);
+
+    paused = false;
+    for (uint32_t now = 451, ticks = 5; now < 700; now += 50, ticks++) {
+        FakePlatform::now = now;
+        runFrame();
+        EXPECT_EQ(tickCount, ticks) << "at " << now;
+    }
+}
+
+TEST_F(Tick, APauseOfMinutesCostsNoTicksWhenItEnds) {
+    FakePlatform::now = 1001;
+    runFrame();
+    screenState = 0;
+    const uint32_t ticksBefore = tickCount;
+    PresentList.push_back(Present(100, 150));
+    const Present before = PresentList[0];
+
+    paused = true;
+    for (uint32_t now = 2000; now <= 1001 + 5 * 60 * 1000; now += 7000) {
         FakePlatform::now = now;
         runFrame();
     }
-    EXPECT_EQ(framesShown, 3);
-    EXPECT_EQ(tickCount, 0u);
-    EXPECT_EQ(nextTickTime, 0u);
-    EXPECT_EQ(FakePlatform::delays, 0u);
-
-    paused = false;
+    FakePlatform::now = 1001 + 5 * 60 * 1000;  // five minutes, the last stretch in one step
     runFrame();
-    EXPECT_EQ(tickCount, 10u);
-    EXPECT_EQ(nextTickTime, 500u);
-    EXPECT_EQ(framesShown, 4);
+    EXPECT_EQ(tickCount, ticksBefore);
+    paused = false;
+    FakePlatform::now += 50;
+    runFrame();
+    EXPECT_EQ(tickCount, ticksBefore + 1);
+    ASSERT_EQ(PresentList.size(), 1u);
+    EXPECT_EQ(PresentList[0].y, before.y + 256);  // one pixel of fall, not six thousand
+    EXPECT_EQ(misses, 0);
 }
 
 // ---- the skier ----

@@ -19,12 +19,16 @@ void runFrame() {
         platform.delay(1);
         return;
     }
-    // Catch up with the clock however far behind it is; a pause holds the clock
-    // still but the screen keeps being redrawn.
-    do {
-        if (paused) break;
-        runTick();
-    } while (now > nextTickTime);
+    if (paused) {
+        // A pause holds the game where it stopped: the ticks that fall due go by
+        // unplayed, so when it ends play goes on one tick per 50 ms instead of
+        // catching up on the whole pause at once. The screen is still redrawn.
+        nextTickTime += (now - nextTickTime + tickMs - 1) / tickMs * tickMs;
+    } else {
+        // Catch up with the clock however far behind it is (a busy machine).
+        do runTick();
+        while (now > nextTickTime);
+    }
     frameHook();
 }
 
