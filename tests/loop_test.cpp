@@ -38,6 +38,7 @@ TEST_F(Pass, EventStepTable) {
         {"P released", keyP, InputEvent::keyUp, false, false},
         {"Escape released", keyEscape, InputEvent::keyUp, false, false},
         {"Return pressed", keyReturn, InputEvent::keyDown, false, false},
+        {"focus lost", 0, InputEvent::focusLost, false, true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -62,6 +63,16 @@ TEST_F(Pass, EachPressOfPFlipsThePause) {
     FakePlatform::key(keyP, InputEvent::keyDown);
     runPass();
     EXPECT_FALSE(paused);
+}
+
+TEST_F(Pass, LosingFocusPausesAndNeverResumes) {
+    FakePlatform::events.push_back({InputEvent::focusLost, 0});
+    FakePlatform::events.push_back({InputEvent::focusLost, 0});
+    runPass();
+    EXPECT_TRUE(paused) << "a second loss does not undo the first";
+    FakePlatform::key(keyP, InputEvent::keyDown);
+    runPass();
+    EXPECT_FALSE(paused) << "the player resumes with P";
 }
 
 TEST_F(Pass, AQuittingPassFinishesItsPadStepAndDrainsTheQueue) {

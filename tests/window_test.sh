@@ -8,6 +8,8 @@ xvfb_screen=640x480
 
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# A best score kept by an earlier run.
+mkdir -p "$XDG_DATA_HOME/snowtrek" && echo 1600 >"$XDG_DATA_HOME/snowtrek/best-score"
 # In a sanitizer build, leaks are not checked here: the X11 driver's libraries are
 # unloaded by SDL before the check runs, so what they keep cannot be told apart.
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "${emulator[@]}" "$build/snowtrek" >"$tmp/out" 2>"$tmp/err" &
@@ -21,6 +23,7 @@ skier_x() {
 }
 
 expect_text story "${story_texts[@]}"
+expect_title "SNOWTREK (best 001600)"
 
 sleep 0.5  # B is ignored for the first five ticks
 xdotool windowfocus --sync "$wid"
@@ -54,7 +57,26 @@ for _ in $(seq 1 30); do
 done
 [ -n "$changed" ] || fail "the status line never changed"
 
+# The pause shows in the title; so does the pause that comes when the keyboard
+# goes to another window, which stays when it comes back: the player resumes.
+press p
+expect_title "SNOWTREK (best 001600, paused)"
+press p
+expect_title "SNOWTREK (best 001600)"
+display -title elsewhere -geometry 100x100+0+0 xc:gray &
+other_pid=$!
+other=$(timeout 15 xdotool search --sync --name '^elsewhere$' | head -n 1)
+xdotool windowfocus --sync "$other"
+expect_title "SNOWTREK (best 001600, paused)"
+xdotool windowfocus --sync "$wid"
+sleep 1
+expect_title "SNOWTREK (best 001600, paused)"
+press p
+expect_title "SNOWTREK (best 001600)"
+kill "$other_pid"
+
 quit_with_escape
+[ "$(cat "$XDG_DATA_HOME/snowtrek/best-score")" = 1600 ] || fail "a lower score replaced the best"
 
 names=$(sed 's/ .*//' "$tmp/out" | tr '\n' ' ')
 want="data/logo.png data/santa.png data/nose.png data/deer.png data/player.png data/skis.png data/puff.png data/hand.png data/zzzzz.png data/horizon1.png data/horizon2.png data/horizon3.png data/gp2xtex.png "

@@ -18,16 +18,30 @@ fi
 
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
 tmp=$(mktemp -d)
+# The best score the game keeps goes to the scratch folder, never the home's.
+export XDG_DATA_HOME=$tmp/data
 pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-# The game's window, once it shows: sets $wid, or fails the test at once.
+# The game's window, once it shows: sets $wid, or fails the test at once. Its
+# title may carry the best score and the pause sign in brackets.
 window_of() {
-    wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK$' | head -n 1)
+    wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK( \(.*\))?$' | head -n 1)
     [ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK"; exit 1; }
+}
+
+# Waits up to five seconds for the window's title to read $1.
+expect_title() {
+    local title
+    for _ in $(seq 1 20); do
+        title=$(xdotool getwindowname "$wid")
+        [ "$title" = "$1" ] && return 0
+        sleep 0.25
+    done
+    fail "the window's title is '$title', not '$1'"
 }
 
 # A screenshot in the game's own 320 x 240 pixels: a window scaled with crisp

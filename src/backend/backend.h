@@ -40,7 +40,10 @@ enum Key : uint16_t {
 };
 
 struct InputEvent {
-    enum Type : uint8_t { other, keyDown, keyUp, quit } type;
+    // focusLost: the player went elsewhere (the window lost the keyboard or was
+    // minimised, the page was hidden); the game pauses. Machines without windows
+    // never send it.
+    enum Type : uint8_t { other, keyDown, keyUp, quit, focusLost } type;
     uint16_t key;  // for keyDown and keyUp
 };
 
@@ -65,6 +68,20 @@ SDL_Joystick* backendJoystickOpen(int index);
 void backendJoystickClose(SDL_Joystick* stick);
 void backendJoystickUpdate();
 int backendJoystickButton(SDL_Joystick* stick, int button);
+
+// ---- outside the picture ----
+
+// What the player sees beside the 320 x 240 picture, called whenever it changes:
+// the desktop shows it in the window's title, the browser in the page's lines.
+// best is 0 until a game has scored. The browser also holds its sound output
+// while paused: its mixer runs on its own there, not from the game's ticks.
+void backendShowStatus(bool paused, int32_t best);
+
+// The best score kept between runs, and keeping a new one. Reading gives 0 when
+// nothing is kept yet or what is kept cannot be used; trouble either way is one
+// line on stderr and the game plays on.
+int32_t backendLoadBest();
+void backendSaveBest(int32_t best);
 
 // ---- the main loop ----
 

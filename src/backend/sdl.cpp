@@ -1,6 +1,7 @@
 // The desktop and the handheld: SDL 1.2 as it is.
 #include "backend/backend.h"
 
+#include "backend/desktop.h"
 #include "backend/gamepad.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 constexpr int keyPairs[][2] = {
@@ -23,6 +25,9 @@ constexpr bool sameKeyNumbers() {
     return true;
 }
 static_assert(sameKeyNumbers(), "the game's key numbers are SDL 1.2's, passed through untranslated");
+
+// The handheld itself: no window to leave, and its best score beside the game.
+constexpr bool handheld = SNOWTREK_HANDHELD;
 
 // SDL's own reading of a boolean hint: off for "0" and "false", on otherwise.
 static bool hintOn(const char* value) {
@@ -85,6 +90,14 @@ bool backendPollEvent(InputEvent* event) {
     case SDL_KEYDOWN: *event = {InputEvent::keyDown, uint16_t(e.key.keysym.sym)}; break;
     case SDL_KEYUP: *event = {InputEvent::keyUp, uint16_t(e.key.keysym.sym)}; break;
     case SDL_QUIT: *event = {InputEvent::quit, 0}; break;
+    case SDL_ACTIVEEVENT:
+        // Only a loss pauses: the keyboard gone to another window, or the window
+        // minimised. The pointer leaving does not count, nor a window that never
+        // had the keyboard in the first place.
+        *event = {InputEvent::other, 0};
+        if (!handheld && !e.active.gain && (e.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
+            *event = {InputEvent::focusLost, 0};
+        break;
     default: *event = {InputEvent::other, 0}; break;
     }
     return true;
@@ -124,6 +137,27 @@ void backendJoystickUpdate() {
 int backendJoystickButton(SDL_Joystick* stick, int button) {
     if (standardPad && stick == openPad) return pad.handheldButton(button);
     return SDL_JoystickGetButton(stick, button);
+}
+
+void backendShowStatus(bool paused, int32_t best) {
+    const std::string title = windowTitle(paused, best);
+    SDL_WM_SetCaption(title.c_str(), "SNOWTREK");
+}
+
+// The handheld is started from its own folder and keeps the score there.
+static std::string bestFile() { return handheld ? "best-score" : desktopBestFile(); }
+
+int32_t backendLoadBest() {
+    const std::string file = bestFile();
+    return file.empty() ? 0 : readBestFile(file);
+}
+
+void backendSaveBest(int32_t best) {
+    const std::string file = bestFile();
+    if (file.empty())
+        std::fprintf(stderr, "snowtrek: no place to keep the best score (neither XDG_DATA_HOME nor HOME is set)\n");
+    else
+        writeBestFile(file, best);
 }
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {

@@ -111,15 +111,35 @@ static int keyFromWeb(int code) {
     return -1;
 }
 
-// The page's on-screen buttons hold keys, exactly as if they were pressed. A
-// tap shorter than a pass still counts: each press stays visible until one
-// pass has read the keys.
+// Events that come from the page rather than from SDL: the on-screen buttons'
+// presses and releases, and the player leaving the page. A short ring; should
+// the page outrun the game by that much, the oldest go.
+static InputEvent pageEvents[16];
+static uint32_t pageEventsIn, pageEventsOut;
+static void pageEvent(InputEvent event) {
+    pageEvents[pageEventsIn++ % 16] = event;
+    if (pageEventsIn - pageEventsOut > 16) pageEventsOut = pageEventsIn - 16;
+}
+
+// The page's on-screen buttons hold keys, exactly as if they were pressed, and
+// send the key's events too (the pause button is a P). A tap shorter than a
+// pass still counts: each press stays visible until one pass has read the keys.
 static uint8_t touchHeld[keyCount], touchPressed[keyCount];
 extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
-    if (key < 0 || key >= keyCount) return;
+    if (key < 0 || key >= keyCount || touchHeld[key] == (held != 0)) return;
     touchHeld[key] = held != 0;
     if (held) touchPressed[key] = 1;
+    pageEvent({held ? InputEvent::keyDown : InputEvent::keyUp, uint16_t(key)});
 }
+
+// The page was hidden or lost the focus: the game pauses until the player resumes.
+extern "C" EMSCRIPTEN_KEEPALIVE void pageLeft() { pageEvent({InputEvent::focusLost, 0}); }
+
+// libmikmod's SDL driver mixes from the audio callback whether or not the game
+// services it, so a paused game stops the output itself, as the desktop's falls
+// silent. Held on every pass while paused, since the music buttons, which work
+// during a pause, restart the output.
+static bool gamePaused;
 
 uint32_t backendTicks() { return SDL_GetTicks(); }
 void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
@@ -129,6 +149,7 @@ static uint8_t keysHeld[keyCount];
 
 void backendPumpEvents() {
     SDL_PumpEvents();
+    if (gamePaused) SDL_PauseAudio(1);
     for (int k = 0; k < keyCount; k++) {
         keysHeld[k] = touchHeld[k] | touchPressed[k];
         touchPressed[k] = 0;
@@ -138,6 +159,10 @@ void backendPumpEvents() {
 }
 
 bool backendPollEvent(InputEvent* event) {
+    if (pageEventsOut != pageEventsIn) {
+        *event = pageEvents[pageEventsOut++ % 16];
+        return true;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     *event = {InputEvent::other, 0};
@@ -202,6 +227,44 @@ void backendJoystickUpdate() {
 }
 
 int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton(button); }
+
+// ---- outside the picture ----
+
+void backendShowStatus(bool paused, int32_t best) {
+    gamePaused = paused;
+    SDL_PauseAudio(paused);
+    EM_ASM({ if (typeof Module.onStatus === "function") Module.onStatus(!!$0, $1); }, paused, best);
+}
+
+// The best score lives in the browser's storage under one key, held to the same
+// rules as the desktop's file: a whole number, nothing else. A browser that
+// refuses storage, or a damaged value, gives one line on the console and 0.
+EM_JS(int32_t, loadBestFromStorage, (), {
+    try {
+        if (typeof localStorage === "undefined") return 0;
+        const kept = localStorage.getItem("snowtrek.best");
+        if (kept === null) return 0;
+        if (/^[0-9]{1,10}$/.test(kept) && Number(kept) <= 2147483647) return Number(kept);
+        console.warn("snowtrek: the best score kept in this browser is damaged; counting from 0");
+    } catch (e) {
+        console.warn("snowtrek: this browser keeps no best score: " + e.message);
+    }
+    return 0;
+});
+
+EM_JS(void, saveBestToStorage, (int32_t best), {
+    try {
+        if (typeof localStorage === "undefined") return;
+        const kept = localStorage.getItem("snowtrek.best");
+        if (kept !== null && /^[0-9]{1,10}$/.test(kept) && Number(kept) >= best) return;
+        localStorage.setItem("snowtrek.best", String(best));
+    } catch (e) {
+        console.warn("snowtrek: this browser did not keep the best score: " + e.message);
+    }
+});
+
+int32_t backendLoadBest() { return loadBestFromStorage(); }
+void backendSaveBest(int32_t best) { saveBestToStorage(best); }
 
 // ---- the main loop ----
 

@@ -5,6 +5,7 @@
 #include "game/objects.h"
 #include "game/platform.h"
 #include "game/state.h"
+#include "game/status.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
 
@@ -21,6 +22,7 @@ void startUp() {
     prepareObjects();
     musicStart();
     joystick = platform.joystickOpen(0);
+    loadBestScore();
     quitRequested = false;
 }
 
@@ -35,6 +37,10 @@ void handleEvent(const InputEvent& event) {
     case InputEvent::keyDown:
         if (event.key == keyP) paused = !paused;
         break;
+    case InputEvent::focusLost:
+        // The player went elsewhere: the game waits for them, and they resume it.
+        paused = true;
+        break;
     default:
         break;
     }
@@ -48,9 +54,11 @@ void runPass() {
     padStep();
     InputEvent event;
     while (platform.pollEvent(&event)) handleEvent(event);
+    statusStep();
 }
 
 void shutDown() {
+    keepScore();  // a game left before its end counts too
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();
 }

@@ -37,6 +37,9 @@ const Platform realPlatform = {
     .musicSetPosition = realMusicSetPosition,
     .musicFree = realMusicFree,
     .musicExit = MikMod_Exit,
+    .showStatus = backendShowStatus,
+    .loadBest = backendLoadBest,
+    .saveBest = backendSaveBest,
 };
 
 Platform platform = realPlatform;

@@ -28,6 +28,9 @@ struct Platform {
     void (*musicSetPosition)(int position);
     void (*musicFree)();
     void (*musicExit)();
+    void (*showStatus)(bool paused, int32_t best);  // the pause sign and best score, beside the picture
+    int32_t (*loadBest)();
+    void (*saveBest)(int32_t best);
 };
 
 extern Platform platform;            // what the game calls

@@ -33,6 +33,8 @@ struct FakePlatform {
     static inline MODULE module{};          // what a successful load hands out
     static inline int loopWhenStarted = -1;  // the module's loop flag at the last start
     static inline bool padPresent = true, initFails = false, loadFails = false;
+    static inline int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
+    static inline std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
 
     static void install() {
         now = 0;
@@ -48,6 +50,8 @@ struct FakePlatform {
         loopWhenStarted = -1;
         padPresent = true;
         initFails = loadFails = false;
+        bestKept = 0;
+        statuses.clear();
         platform.getTicks = [] { return now; };
         platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
         platform.pumpEvents = [] {};
@@ -93,6 +97,14 @@ struct FakePlatform {
         };
         platform.musicFree = [] { calls.push_back("musicFree"); };
         platform.musicExit = [] { calls.push_back("musicExit"); };
+        platform.showStatus = [](bool paused, int32_t best) {
+            statuses.push_back("paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
+        };
+        platform.loadBest = [] { return bestKept; };
+        platform.saveBest = [](int32_t best) {
+            calls.push_back("saveBest " + std::to_string(best));
+            bestKept = best;
+        };
     }
     static void uninstall() { platform = realPlatform; }
 

@@ -1,0 +1,125 @@
+#include "backend/desktop.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
+
+namespace fs = std::filesystem;
+
+std::string windowTitle(bool paused, int32_t best) {
+    char bestText[24] = "";
+    if (best > 0) std::snprintf(bestText, sizeof bestText, "best %06d", int(best));
+    std::string inside = bestText;
+    if (paused) inside += inside.empty() ? "paused" : ", paused";
+    return inside.empty() ? "SNOWTREK" : "SNOWTREK (" + inside + ")";
+}
+
+// A score file holds one number and a line end; anything longer is not ours.
+constexpr size_t largestFile = 32;
+
+static void complain(const std::string& file, const std::string& trouble) {
+    std::fprintf(stderr, "snowtrek: best score %s: %s\n", file.c_str(), trouble.c_str());
+}
+
+// The score in `file`, 0 when there is none yet; false with the reason when the
+// file is there but cannot be used.
+static bool loadScore(const std::string& file, int32_t& score, std::string& trouble) {
+    score = 0;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        if (errno == ENOENT) return true;
+        trouble = std::strerror(errno);
+        return false;
+    }
+    char text[largestFile + 1];
+    const size_t length = std::fread(text, 1, sizeof text, f);
+    const bool readFailed = std::ferror(f);
+    const int readError = errno;
+    std::fclose(f);
+    if (readFailed) {
+        trouble = std::strerror(readError);
+        return false;
+    }
+    if (length > largestFile) {
+        trouble = "too large to be a score";
+        return false;
+    }
+    size_t digits = 0;
+    int64_t value = 0;
+    while (digits < length && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
+        value = value * 10 + (text[digits++] - '0');
+    const bool lineEnd = length == digits || (length == digits + 1 && text[digits] == '\n');
+    if (digits == 0 || !lineEnd || value > INT32_MAX) {
+        trouble = "does not hold a score";
+        return false;
+    }
+    score = int32_t(value);
+    return true;
+}
+
+int32_t readBestFile(const std::string& file) {
+    int32_t score;
+    std::string trouble;
+    if (loadScore(file, score, trouble)) return score;
+    complain(file, trouble + "; counting from 0");
+    return 0;
+}
+
+// Written out and on the disk before it is renamed into place, so that even a
+// crash of the machine leaves the old score or the new one.
+static bool writeWhole(const std::string& path, int32_t score) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fprintf(f, "%d\n", int(score)) > 0 && std::fflush(f) == 0;
+#ifdef _WIN32
+    ok = ok && _commit(fileno(f)) == 0;
+#else
+    ok = ok && fsync(fileno(f)) == 0;
+#endif
+    return std::fclose(f) == 0 && ok;
+}
+
+bool writeBestFile(const std::string& file, int32_t best) {
+    const fs::path path(file);
+    std::error_code error;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    if (error) {
+        complain(file, "cannot make its folder: " + error.message());
+        return false;
+    }
+    int32_t kept;
+    std::string trouble;
+    if (loadScore(file, kept, trouble) && kept >= best) return true;
+
+    // A name of this writer's own, so two games ending at once never share one.
+    static std::atomic<unsigned> writes;
+    const std::string temporary = file + "." + std::to_string(getpid()) + "." + std::to_string(writes++) + ".new";
+    if (!writeWhole(temporary, best)) {
+        const int writeError = errno;
+        fs::remove(temporary, error);
+        complain(file, std::string("cannot write: ") + std::strerror(writeError));
+        return false;
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        complain(file, "cannot replace: " + error.message());
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+std::string desktopBestFile() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/snowtrek/best-score";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/snowtrek/best-score";
+    return "";
+}

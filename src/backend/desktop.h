@@ -1,0 +1,26 @@
+// What the desktop editions share: the window's title, which carries the pause
+// sign and the best score, and the small text file that keeps the best score
+// between runs.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// "SNOWTREK", "SNOWTREK (paused)", "SNOWTREK (best 001600)" or both:
+// "SNOWTREK (best 001600, paused)". No best is shown before a game has scored.
+std::string windowTitle(bool paused, int32_t best);
+
+// The score kept in `file`: 0 when there is no such file yet, and 0 after one
+// line on stderr when it cannot be read or holds anything but a score.
+int32_t readBestFile(const std::string& file);
+
+// Keeps `best` in `file`, making its folder when needed, unless the file already
+// holds a higher score (another game of the player's ended first). The score
+// goes to a temporary file in the same folder that is then renamed over the old
+// one, so a reader never sees half a file. On failure, one line on stderr and
+// false; the old file is left as it was.
+bool writeBestFile(const std::string& file, int32_t best);
+
+// Where the desktop keeps the best score: $XDG_DATA_HOME/snowtrek/best-score,
+// or ~/.local/share/snowtrek/best-score when $XDG_DATA_HOME is unset or not an
+// absolute path; empty (nothing kept) when neither tells a place.
+std::string desktopBestFile();

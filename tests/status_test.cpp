@@ -1,0 +1,90 @@
+// What the game shows beside its picture (the pause sign and the best score) and
+// when it keeps a new best, over the fake platform.
+#include "fake_platform.h"
+#include "game/loop.h"
+#include "game/state.h"
+#include "game/status.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Status : ::testing::Test {
+    void SetUp() override {
+        resetGameState();
+        FakePlatform::install();
+        nextTickTime = 1000;  // keep the simulation out of these passes
+    }
+    void start(int32_t kept) {
+        FakePlatform::bestKept = kept;
+        loadBestScore();
+    }
+    void TearDown() override { FakePlatform::uninstall(); }
+};
+
+TEST_F(Status, ShownOnTheFirstPassAndThenOnlyWhenItChanges) {
+    start(1600);
+    runPass();
+    runPass();
+    FakePlatform::key(keyP, InputEvent::keyDown);
+    runPass();
+    runPass();
+    FakePlatform::events.push_back({InputEvent::focusLost, 0});
+    runPass();
+    FakePlatform::key(keyP, InputEvent::keyDown);
+    runPass();
+    EXPECT_EQ(FakePlatform::statuses, (Lines{"paused 0 best 1600", "paused 1 best 1600", "paused 0 best 1600"}));
+}
+
+TEST_F(Status, AGameThatEndsKeepsItsScoreOnlyWhenItIsTheBest) {
+    struct Case { int32_t kept, score; bool saved; } cases[] = {
+        {0, 1600, true}, {1500, 1600, true}, {1600, 1600, false}, {2000, 1600, false}, {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start(c.kept);
+        screenState = 0;
+        score = c.score;
+        runPass();
+        gameOver = true;
+        runPass();
+        runPass();
+        const int32_t best = c.saved ? c.score : c.kept;
+        EXPECT_EQ(FakePlatform::calls, c.saved ? Lines{"saveBest " + std::to_string(c.score)} : Lines{})
+            << c.kept << " kept, " << c.score << " scored";
+        EXPECT_EQ(bestScore, best);
+        EXPECT_EQ(FakePlatform::statuses.back(), "paused 0 best " + std::to_string(best));
+    }
+}
+
+TEST_F(Status, EachGameOverIsWeighedOnce) {
+    start(0);
+    screenState = 0;
+    score = 500;
+    gameOver = true;
+    runPass();
+    score = 0;  // the player restarts...
+    gameOver = false;
+    runPass();
+    score = 900;  // ...and loses again with more
+    gameOver = true;
+    runPass();
+    runPass();
+    EXPECT_EQ(FakePlatform::calls, (Lines{"saveBest 500", "saveBest 900"}));
+}
+
+TEST_F(Status, QuittingInTheMiddleOfAGameKeepsItsScore) {
+    start(700);
+    screenState = 0;
+    score = 1200;
+    runPass();
+    shutDown();
+    EXPECT_EQ(FakePlatform::bestKept, 1200);
+}
+
+}  // namespace
