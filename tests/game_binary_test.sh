@@ -4,6 +4,7 @@
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
+. "$(dirname "$0")/bounded.sh"
 game=("${emulator[@]}" "$build/snowtrek")
 root=$(pwd)
 tmp=$(mktemp -d)
@@ -18,8 +19,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 pid=$!
 sleep 1.5
 kill -TERM "$pid"
-wait "$pid"
-status=$?
+wait_bounded "$pid"
 [ "$status" -eq 0 ] || fail "quit: status $status, stderr: $(cat "$tmp/err")"
 expected=(logo santa nose deer player skis puff hand zzzzz horizon1 horizon2 horizon3 gp2xtex)
 mapfile -t lines <"$tmp/out"
@@ -32,21 +32,21 @@ done
 [ ! -s "$tmp/err" ] || fail "stderr not empty: $(cat "$tmp/err")"
 
 # SDL cannot start: one line, status 1.
-SDL_VIDEODRIVER=no-such-driver "${game[@]}" >"$tmp/out" 2>"$tmp/err"
+SDL_VIDEODRIVER=no-such-driver bounded "${game[@]}" >"$tmp/out" 2>"$tmp/err"
 status=$?
 [ "$status" -eq 1 ] || fail "SDL failure: status $status"
 [ "$(wc -l <"$tmp/err")" -eq 1 ] && grep -q '^Unable to init SDL: ' "$tmp/err" || fail "SDL failure stderr: $(cat "$tmp/err")"
 [ ! -s "$tmp/out" ] || fail "SDL failure wrote to stdout"
 
 # Started where there is no data/: status 1 and no output at all.
-(cd "$tmp" && "${game[@]}" >"$tmp/out" 2>"$tmp/err")
+(cd "$tmp" && bounded "${game[@]}" >"$tmp/out" 2>"$tmp/err")
 status=$?
 [ "$status" -eq 1 ] || fail "no data: status $status"
 [ ! -s "$tmp/out" ] && [ ! -s "$tmp/err" ] || fail "no data: output '$(cat "$tmp/out" "$tmp/err")'"
 
 # The music module missing: after the thirteen size lines, libmikmod's reason.
 mkdir -p "$tmp/nomusic" && cp -r "$root/data" "$tmp/nomusic/" && rm "$tmp/nomusic/data/snowtrek.it"
-(cd "$tmp/nomusic" && "${game[@]}" >"$tmp/out" 2>"$tmp/err")
+(cd "$tmp/nomusic" && bounded "${game[@]}" >"$tmp/out" 2>"$tmp/err")
 status=$?
 [ "$status" -eq 1 ] || fail "no music: status $status"
 [ "$(wc -l <"$tmp/out")" -eq 13 ] || fail "no music: $(wc -l <"$tmp/out") size lines"

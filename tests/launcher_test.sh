@@ -14,13 +14,14 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 usage="usage: snowtrek [--scale N] [--help] [--version]"
 # The cross build runs the launcher through its emulator.
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"
+. "$(dirname "$0")/bounded.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # Runs the launcher given first with the rest as arguments, from /; sets
 # $status, $out and $err.
 run() {
     local program=$1; shift
-    (cd / && "$program" "$@" >"$tmp/out" 2>"$tmp/err")
+    (cd / && bounded "$program" "$@" >"$tmp/out" 2>"$tmp/err")
     status=$?
     out=$(cat "$tmp/out")
     err=$(cat "$tmp/err")
@@ -34,6 +35,9 @@ run "${emulator[@]}" "$launcher" --help
 [ "$(head -n 1 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage line"
 grep -q '^  Escape ' "$tmp/out" || fail "--help names no keys"
 grep -q "^  Back " "$tmp/out" || fail "--help names no gamepad buttons"
+grep -q "^  P  .*pause" "$tmp/out" && grep -q "pauses by itself when its window loses" "$tmp/out" ||
+    fail "--help does not tell of the pause"
+grep -q "snowtrek/best-score" "$tmp/out" || fail "--help does not tell where the best score is kept"
 grep -qx "Data: $build/run/share/games/snowtrek/data" "$tmp/out" || fail "--help: $(grep Data: "$tmp/out")"
 
 # Every refused command line: a line naming the fault, the usage line, status 2.
@@ -142,8 +146,7 @@ game_catches_term() {
 }
 for _ in $(seq 1 100); do game_catches_term "$pid" && break; sleep 0.1; done
 kill -TERM "$pid"
-wait "$pid"
-status=$?
+wait_bounded "$pid"
 [ "$status" -eq 0 ] || fail "real game: status $status, stderr $(cat "$tmp/err")"
 [ "$(cat "$tmp/err")" = "snowtrek: no usable sound device, playing without sound" ] ||
     fail "real game: stderr '$(cat "$tmp/err")'"

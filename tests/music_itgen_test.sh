@@ -6,6 +6,7 @@
 set -uo pipefail
 build=${1:?usage: music_itgen_test.sh BUILD_DIR}
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
+. "$(dirname "$0")/bounded.sh"
 itgen=("${emulator[@]}" "$build/itgen")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -16,7 +17,7 @@ fail=0
 expect() {   # expect STATUS MESSAGE-PATTERN ARGS...
     local want=$1 pattern=$2
     shift 2
-    "${itgen[@]}" "$@" >"$dir/out" 2>"$dir/err"
+    bounded "${itgen[@]}" "$@" >"$dir/out" 2>"$dir/err"
     local got=$?
     if [ "$got" -ne "$want" ] || ! grep -q "$pattern" "$dir/err" || [ -s "$dir/out" ]; then
         echo "itgen $*: status $got (want $want), stderr: $(cat "$dir/err"), stdout: $(cat "$dir/out")" >&2

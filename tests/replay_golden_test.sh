@@ -9,11 +9,12 @@
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"
+. "$(dirname "$0")/bounded.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 shots=()
 [ "${UPDATE_GOLDEN:-}" = 1 ] && shots=("$out")
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${emulator[@]}" "$build/snowtrek-replay" tests/golden/replay.script \
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bounded "${emulator[@]}" "$build/snowtrek-replay" tests/golden/replay.script \
     "${shots[@]}" | grep -v '^data/' >"$out/record.txt" || exit 1
 if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
     cp "$out/record.txt" tests/golden/replay.txt

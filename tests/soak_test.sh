@@ -5,9 +5,10 @@
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
+. "$(dirname "$0")/bounded.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"${emulator[@]}" "$build/snowtrek-soak" 50000 7 >"$tmp/out" 2>"$tmp/err"
+bounded "${emulator[@]}" "$build/snowtrek-soak" 50000 7 >"$tmp/out" 2>"$tmp/err"
 status=$?
 tail -n 1 "$tmp/out"
 if [ "$status" -ne 0 ] || [ -s "$tmp/err" ]; then

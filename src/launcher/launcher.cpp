@@ -54,7 +54,7 @@ void printHelp(const std::string& dataDir) {
         "Keys:\n"
         "  Left, Right           steer\n"
         "  Return, Space or B    start, next screen, play again after game over\n"
-        "  P                     pause\n"
+        "  P                     pause and go on; the title says when the game is paused\n"
         "  + and -               music on and off\n"
         "  Escape                quit (releasing Backspace quits too)\n\n"
         "Gamepad:\n"
@@ -62,6 +62,10 @@ void printHelp(const std::string& dataDir) {
         "  A, B or Start         start, next screen, play again\n"
         "  shoulders             music on (right) and off (left)\n"
         "  Back                  quit\n\n"
+        "The game pauses by itself when its window loses the keyboard or is\n"
+        "minimised, and waits there until you press P.\n\n"
+        "Your best score is kept between games and shown in the window's title:\n"
+        "  $XDG_DATA_HOME/snowtrek/best-score (~/.local/share/snowtrek/best-score)\n\n"
         "Without a usable sound device the game plays silently.\n\n"
         "Data: %s\n",
         largestScale, defaultScale, dataDir.c_str());
