@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -68,6 +71,9 @@ struct SectionCase {
     int start, lowest, highest;
     // The sounds each part may play, by channel; an empty set: the part rests.
     std::map<int, std::set<std::string>> sounds;
+    // Channels whose voices hold through the jump back, at another phase than
+    // the first time through: left out where the two are compared sample by sample.
+    uint64_t held = 0;
 };
 
 void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
@@ -87,10 +93,10 @@ protected:
 };
 
 // Each section runs for half a minute or more, stays in its own positions and
-// jumps back to its own start exactly one score's length later: the bars after
-// the jump are the bars of the first time through, sample for sample in step
-// (a missing or extra row would shift them by 85 ms or more), and the music
-// goes on.
+// jumps back to its own start (the title's, after its entry row) exactly one
+// score's length later: the bars after the jump are the bars of the first time
+// through, sample for sample in step (a missing or extra row would shift them
+// by 85 ms or more), and the music goes on.
 TEST_P(MusicSection, LoopsSeamlesslyWithinItsOwnPositions)
 {
     const SectionCase c = GetParam();
@@ -102,10 +108,11 @@ TEST_P(MusicSection, LoopsSeamlesslyWithinItsOwnPositions)
     EXPECT_EQ(r.lowestPosition, c.lowest) << c.name;
     EXPECT_LE(r.highestPosition, c.highest) << c.name;
 
-    const listen::Audio a(r);
+    const listen::Audio a(c.held ? rendered(c.start, score.loopSeconds + 4.0, ~c.held) : r);
     const std::vector<float> x = a.mono();
-    // Past the first 0.7 s, where notes from the end of the section still fade.
-    const size_t first = a.at(0.7), again = a.at(score.loopSeconds + 0.7), n = a.at(2.0);
+    // Past the first 0.7 s after where the jump lands (the title's entry row
+    // comes before it), where notes from the end of the section still fade.
+    const size_t first = a.at(score.loopStart + 0.7), again = a.at(score.loopSeconds + 0.7), n = a.at(2.0);
     double both = 0, one = 0, two = 0;
     for (size_t i = 0; i < n; ++i) {
         both += double(x[first + i]) * x[again + i];
@@ -219,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"title music", kTitleStart, kTitleStart, 255,
                     {{kLead, {"celesta"}}, {kHarmony, {"pluck"}}, {kBass, {"bass"}}, {kChord1, {"soft pad"}},
                      {kChord1 + 1, {"soft pad"}}, {kChord1 + 2, {"soft pad"}}, {kBells, kBellSounds},
-                     {kDrums, {}}}}),
+                     {kDrums, {}}},
+                    uint64_t(7) << kChord1}),
     [](const auto& info) { return info.param.start ? "Title" : "Play"; });
 
 // A few seconds from each start: sound in every second, and two different
@@ -242,36 +250,158 @@ TEST(Music, BothSectionsAreAudibleAndDifferent)
     EXPECT_GT(mikrender::levels(difference, 0, n).rms, quieter / 4) << "the two sections sound alike";
 }
 
-// libopenmpt, a player with nothing in common with libmikmod, loads the file
-// without a warning and plays each tune (its two subsongs) for as long as
-// libmikmod plays it before the jump back, within 1 %.
+namespace {
+
+// openmpt123 (libopenmpt), a player with nothing in common with libmikmod, in
+// a scratch folder of its own: it writes its rendering beside the module.
+struct OpenMpt {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("snowtrek-openmpt-" + std::to_string(getpid()));
+
+    OpenMpt() { std::filesystem::create_directories(dir); }
+    ~OpenMpt() { std::filesystem::remove_all(dir); }
+
+    std::string output(const char* file) const
+    {
+        std::ifstream f(dir / file);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    // Runs openmpt123 with `arguments` on `module` (the game's own if empty),
+    // written as snowtrek.it; "" or what it said on failing.
+    std::string run(const std::string& arguments, const std::vector<char>& module = {}) const
+    {
+        if (module.empty())
+            std::filesystem::copy_file(kModule, dir / "snowtrek.it", std::filesystem::copy_options::overwrite_existing);
+        else
+            std::ofstream(dir / "snowtrek.it", std::ios::binary).write(module.data(), std::streamsize(module.size()));
+        const std::string command = "cd '" + dir.string() + "' && openmpt123 " + arguments + " snowtrek.it >out.txt 2>&1";
+        return std::system(command.c_str()) == 0 ? "" : "openmpt123 failed: " + output("out.txt");
+    }
+    // One subsong to 16-bit PCM at 44100 Hz, without dither.
+    std::string render(int subsong, mikrender::Rendering& out, const std::vector<char>& module = {}) const
+    {
+        const std::string error = run("--quiet --render --force --samplerate 44100 --no-float --subsong " +
+                                          std::to_string(subsong),
+                                      module);
+        if (!error.empty()) return error;
+        if (!output("out.txt").empty()) return "openmpt123 said: " + output("out.txt");
+        return mikrender::detail::readWav((dir / "snowtrek.it.wav").string(), out);
+    }
+};
+
+} // namespace
+
+// libopenmpt loads the file without a warning and plays each tune (its two
+// subsongs) for as long as libmikmod plays it before the jump back, within 1 %.
 TEST(Music, ASecondPlayerLoadsItWithoutWarningsAndPlaysEachTuneAsLong)
 {
     ASSERT_EQ(std::system("command -v openmpt123 >/dev/null"), 0) << "openmpt123 is missing: run scripts/deps.sh";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("snowtrek-openmpt-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(kModule, dir / "snowtrek.it", std::filesystem::copy_options::overwrite_existing);
-    const std::string in = "cd '" + dir.string() + "' && openmpt123 ";
-    auto output = [&](const char* file) {
-        std::ifstream f(dir / file);
-        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    };
-
-    ASSERT_EQ(std::system((in + "--info snowtrek.it >info.txt 2>&1").c_str()), 0) << output("info.txt");
-    EXPECT_EQ(output("info.txt").find("Warnings"), std::string::npos) << output("info.txt");
+    const OpenMpt openmpt;
+    ASSERT_EQ(openmpt.run("--info"), "");
+    EXPECT_EQ(openmpt.output("out.txt").find("Warnings"), std::string::npos) << openmpt.output("out.txt");
     const int starts[] = {kPlayStart, kTitleStart};
     for (int subsong = 0; subsong < 2; ++subsong) {
-        const std::string render = in + "--quiet --render --force --samplerate 44100 --no-float --subsong " +
-                                   std::to_string(subsong) + " snowtrek.it >render.txt 2>&1";
-        ASSERT_EQ(std::system(render.c_str()), 0) << output("render.txt");
-        EXPECT_EQ(output("render.txt"), "") << "subsong " << subsong;
         mikrender::Rendering theirs;
-        ASSERT_EQ(mikrender::detail::readWav((dir / "snowtrek.it.wav").string(), theirs), "");
+        ASSERT_EQ(openmpt.render(subsong, theirs), "") << "subsong " << subsong;
         const double ours = scoreOf(starts[subsong]).loopSeconds;
         EXPECT_NEAR(double(theirs.frames()) / theirs.rate, ours, ours / 100) << "subsong " << subsong;
     }
-    std::filesystem::remove_all(dir);
+}
+
+// A note repeating the pitch still sounding under it starts within 1 dB of
+// its written volume (listen::startLevels), in libmikmod and in libopenmpt
+// alike: the old voice is cut, not left fading at another phase to cancel
+// the new one (libmikmod gave -7.0 to +1.9 dB, and "Jin-gle" 4.6 dB under the
+// downbeat). Lead and harmony, each heard alone; in libopenmpt the other
+// channels are silenced by their volume in the file's header.
+TEST(Music, RepeatedNotesStartAtTheirWrittenLevelInBothPlayers)
+{
+    ASSERT_EQ(std::system("command -v openmpt123 >/dev/null"), 0) << "openmpt123 is missing: run scripts/deps.sh";
+    std::ifstream in(kModule, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kChannelVolumes = 0x80;
+    const OpenMpt openmpt;
+    const int starts[] = {kPlayStart, kTitleStart};
+    for (int subsong = 0; subsong < 2; ++subsong) {
+        const listen::Score score = scoreOf(starts[subsong]);
+        size_t heard = 0;   // repeats in both players
+        for (int channel : {kLead, kHarmony}) {
+            std::vector<char> alone = file;
+            for (int ch = 0; ch < 64; ++ch)
+                if (ch != channel) alone[kChannelVolumes + ch] = 0;
+            mikrender::Rendering theirs;
+            ASSERT_EQ(openmpt.render(subsong, theirs, alone), "");
+            const listen::Audio ours(rendered(starts[subsong], score.loopSeconds, only(channel)));
+            const listen::Audio openmptAudio(theirs);
+            for (const listen::Audio* a : {&ours, &openmptAudio}) {
+                const char* player = a == &ours ? "libmikmod" : "libopenmpt";
+                std::vector<double> repeats, changes;
+                listen::startLevels(a->mono(), a->rate, score.on(channel), repeats, changes);
+                heard += repeats.size();
+                for (size_t i = 0; i < repeats.size(); ++i)
+                    EXPECT_NEAR(repeats[i], 0.0, 1.0)
+                        << player << " subsong " << subsong << " channel " << channel << " repeat " << i;
+            }
+        }
+        EXPECT_GE(heard, 8u) << "subsong " << subsong << " repeats no pitch: this shows nothing";
+    }
+}
+
+// The title tune stands above its accompaniment: every note higher than the
+// pad's top voice and leading its own third-octave band by 15 dB or more
+// (the tune an octave lower led by 7.7 dB, median, and sat under the pad's
+// top voice on 47 notes of 68); the whole mix as bright as the in-play music
+// (spectral centroids within 100 Hz; they were 284 and 445 Hz).
+TEST(Music, TitleTuneStandsAboveItsAccompaniment)
+{
+    const listen::Score score = scoreOf(kTitleStart);
+    const std::vector<listen::Note> tune = score.on(kLead);
+    for (const listen::Note& n : tune)
+        for (int ch = kChord1; ch < kChord1 + 3; ++ch) {
+            int sounding = -1;
+            for (const listen::Note& c : score.on(ch))
+                if (c.time <= n.time) sounding = c.note;
+            EXPECT_GT(n.note, sounding) << "tune note at " << n.time << " s, pad voice " << ch;
+        }
+    const listen::Audio lead(rendered(kTitleStart, score.loopSeconds, only(kLead)));
+    const listen::Audio rest(rendered(kTitleStart, score.loopSeconds, ~only(kLead)));
+    const std::vector<double> leads = listen::bandLeads(lead.mono(), rest.mono(), lead.rate, tune, score.loopSeconds);
+    ASSERT_EQ(leads.size(), tune.size());
+    for (size_t i = 0; i < leads.size(); ++i) EXPECT_GE(leads[i], 15.0) << "tune note " << i << " at " << tune[i].time << " s";
+
+    double centroids[2];
+    for (int start : {kPlayStart, kTitleStart}) {
+        const listen::Audio mix(rendered(start, scoreOf(start).loopSeconds));
+        centroids[start == kTitleStart] = listen::centroid(listen::spectrum(mix.mono(), 0, mix.frames()), mix.rate);
+    }
+    EXPECT_NEAR(centroids[1], centroids[0], 100.0);
+}
+
+// The title's pad: the entry row starts all three voices when the game jumps
+// in, and from then on a voice starts only where its note changes, going
+// round the loop too (it restarted all three over the same fading chord,
+// two of them dipping 5-6 dB for 0.3 s). Heard alone, the pad holds its level
+// through the jump back within 1 dB.
+TEST(Music, TitlePadStartsAVoiceOnlyWhereItsNoteChanges)
+{
+    const listen::Score score = scoreOf(kTitleStart);
+    std::map<int, int> sounding;
+    int starts = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const listen::Note& n : score.notes) {
+            if (n.channel < kChord1 || n.channel >= kChord1 + 3 || (round && n.time < score.loopStart)) continue;
+            if (!round && n.time == 0) starts++;
+            EXPECT_FALSE(sounding.count(n.channel) && sounding[n.channel] == n.note)
+                << "voice " << n.channel << " starts its note again at " << n.time << " s, round " << round;
+            sounding[n.channel] = n.note;
+        }
+    EXPECT_EQ(starts, 3);
+
+    const listen::Audio pad(rendered(kTitleStart, score.loopSeconds + 1.0, uint64_t(7) << kChord1));
+    const std::vector<float> x = pad.mono();
+    const double before = listen::rms(x, pad.at(score.loopSeconds - 0.25), pad.at(score.loopSeconds - 0.05));
+    for (double t = score.loopSeconds; t < score.loopSeconds + 0.5; t += 0.02)
+        EXPECT_GT(listen::decibels(listen::rms(x, pad.at(t), pad.at(t + 0.02)) / before), -1.0) << "at the seam + " << t - score.loopSeconds << " s";
 }
 
 namespace {

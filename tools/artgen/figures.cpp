@@ -2,6 +2,7 @@
 // the snore. Everyone flies left, so heads and the sleigh's front face left.
 #include "artgen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -179,10 +180,13 @@ Canvas noseFrame(int f) {
 }
 
 // One "z" per frame, growing and rising; the game slides each frame 10 pixels on.
+// The game draws it at y 15, under the status line, whose outlined text ends at
+// row 18: the ink, outline included, stays at the frame's row 4 and below, so
+// the last, largest letters stop rising rather than cover the misses gauge.
 Canvas snoreFrame(int f) {
     Canvas c(20, 20);
     const float s = 5.0f + 1.5f * f;  // letter size
-    const float x0 = 2, y0 = 18 - s - 1.2f * f;
+    const float x0 = 2, y0 = std::max(6.0f, 18 - s - 1.2f * f);
     const float r = f < 1 ? 0.6f : 0.9f;
     Canvas z(20, 20);
     z.thick(x0, y0, x0 + s, y0, r, fur);

@@ -1,8 +1,14 @@
 // The glyph sheet: characters 32..122 in cells of 8 x 9, 16 to a row. The game
 // shows columns 1..6 and rows 1..8 of a cell, so each glyph is a light shape four
-// pixels wide and six high (lower-case descenders one more) with a dark ring
-// round it inside that box: it reads over night sky, snow and grey alike.
+// pixels wide and six high (lower-case descenders one more) with a dark outline
+// two pixels deep round it inside that box: a line of text stands on a dark band
+// of its own, so it reads at a glance over night sky, mountains, snow and pines.
+// A one-pixel ring left the snow showing a pixel from the strokes, and the
+// letters read as dark blobs there.
 #include "artgen.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -105,6 +111,9 @@ const char* const glyphs[91][7] = {
 // Brightest at the top, a touch of ice blue lower down.
 constexpr uint16_t fillByRow[7] = {rgb(255, 255, 255), rgb(255, 255, 255), rgb(246, 250, 255), rgb(232, 242, 255),
                                    rgb(214, 232, 255), rgb(198, 222, 255), rgb(198, 222, 255)};
+// The outline's outer pixels, a shade lighter than the ring next to the strokes,
+// so the band's edge is soft rather than a hard box.
+constexpr uint16_t haloDark = rgb(44, 40, 80);
 
 }  // namespace
 
@@ -118,7 +127,8 @@ Picture makeFont() {
         for (int r = 0; r < 7; r++)
             for (int i = 0; glyphs[g][r] && glyphs[g][r][i]; i++)
                 if (glyphs[g][r][i] == '#') core[2 + r][2 + i] = true;
-        // The ring stays inside the drawn box: columns 1..6, rows 1..8.
+        // The outline stays inside the drawn box: columns 1..6, rows 1..8. The
+        // blank draws nothing, so words keep the scene between them.
         for (int y = 1; y < cellH; y++)
             for (int x = 1; x < cellW - 1; x++) {
                 uint16_t& out = p.pixels[size_t(cy + y) * p.w + cx + x];
@@ -126,9 +136,15 @@ Picture makeFont() {
                     out = fillByRow[y - 2];
                     continue;
                 }
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++)
-                        if (y + dy >= 0 && y + dy < cellH && core[y + dy][x + dx]) out = inkDark;
+                int nearest = 3;   // Chebyshev distance to the glyph, up to 2
+                for (int dy = -2; dy <= 2; dy++)
+                    for (int dx = -2; dx <= 2; dx++) {
+                        const int ny = y + dy, nx = x + dx;
+                        if (ny >= 0 && ny < cellH && nx >= 0 && nx < cellW && core[ny][nx])
+                            nearest = std::min(nearest, std::max(std::abs(dx), std::abs(dy)));
+                    }
+                if (nearest == 1) out = inkDark;
+                else if (nearest == 2) out = haloDark;
             }
     }
     return p;

@@ -87,7 +87,8 @@ void writeInstrument(Bytes& f, const Sample& in, uint8_t sample)
     f.text("", 12);                          // DOS file name
     f.u8(0);
     f.u8(uint8_t(in.newNote));
-    f.u8(0); f.u8(0);                        // no duplicate check
+    f.u8(uint8_t(in.duplicate));
+    f.u8(uint8_t(in.duplicateAction));
     f.u16(in.fadeout);
     f.u8(0); f.u8(kMiddleC);                 // no pitch-pan
     f.u8(128);                               // global volume

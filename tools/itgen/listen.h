@@ -36,10 +36,13 @@ struct Note {
 struct Score {
     std::vector<std::string> names;   // instrument names (sample names in sample mode)
     std::vector<int> fadeouts;        // per instrument: 1024ths per tick once faded, 0 = cut
+    std::vector<bool> repeatsCut;     // per instrument: a note repeating the one still sounding cuts it
     bool linearSlides = false;
     std::vector<Note> notes;          // in time order
     int rows = 0;
-    double loopSeconds = 0;
+    double loopSeconds = 0;           // when the section jumps back
+    double loopStart = 0;             // where that jump lands, first time through
+    int loopRow = 0;                  // and the row it lands on
 
     std::string nameOf(int instrument) const
     {
@@ -131,6 +134,7 @@ inline std::string readSection(const std::string& path, int position, int rate, 
             const size_t at = r.u32(pointers + 4 * i);
             out.names.push_back(r.text(at + 0x20, 26));
             out.fadeouts.push_back(r.u8(at + 0x11) == 3 ? int(r.u16(at + 0x14)) : 0);   // note fade
+            out.repeatsCut.push_back(r.u8(at + 0x12) == 1 && r.u8(at + 0x13) == 0);      // same note: cut
         }
     else
         for (unsigned i = 0; i < samples; ++i)
@@ -139,9 +143,30 @@ inline std::string readSection(const std::string& path, int position, int rate, 
     int speed = int(r.u8(0x32)), tempo = int(r.u8(0x33));
     long frames = 0;
     int pos = position;
+    std::vector<std::pair<long, int>> entered(orders, {-1, 0});   // first frame and row of each position
+    auto finish = [&](int jump) {
+        out.loopSeconds = double(frames) / rate;
+        if (jump >= 0 && jump < int(orders) && entered[jump].first >= 0) {
+            out.loopStart = double(entered[jump].first) / rate;
+            out.loopRow = entered[jump].second;
+        }
+        // A repeat of the note still sounding, where the instrument cuts it, does not wait for its fade.
+        std::vector<int> last(kMaxChannels, -1);
+        for (size_t i = 0; i < out.notes.size(); ++i) {
+            Note& n = out.notes[i];
+            if (last[n.channel] >= 0) {
+                Note& before = out.notes[size_t(last[n.channel])];
+                const bool cut = n.instrument <= int(out.repeatsCut.size()) && out.repeatsCut[n.instrument - 1];
+                if (before.note == n.note && before.instrument == n.instrument && cut) before.fade = 0;
+            }
+            last[n.channel] = int(i);
+        }
+        return std::string();
+    };
     for (int guard = 0; guard < 256 && pos < int(orders); ++guard) {
         const unsigned pattern = r.u8(0xC0 + pos);
         if (pattern == 255) break;
+        if (entered[pos].first < 0) entered[pos] = {frames, out.rows};
         if (pattern >= patterns) { ++pos; continue; }
         int rows = 0;
         const std::vector<detail::Cell> cells =
@@ -166,14 +191,10 @@ inline std::string readSection(const std::string& path, int position, int rate, 
             ++out.rows;
             if (jump >= 0) break;
         }
-        if (jump >= 0 && jump <= pos) {
-            out.loopSeconds = double(frames) / rate;
-            return "";
-        }
+        if (jump >= 0 && jump <= pos) return finish(jump);
         pos = jump >= 0 ? jump : pos + 1;
     }
-    out.loopSeconds = double(frames) / rate;
-    return "";
+    return finish(-1);
 }
 
 // A rendering as floating-point stereo, full scale 1.
@@ -342,6 +363,95 @@ inline double median(std::vector<double> v)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Power-weighted mean frequency of a spectrum (bin k is k * rate / n Hz).
+inline double centroid(const std::vector<double>& power, int rate)
+{
+    const double hzPerBin = double(rate) / double(2 * (power.size() - 1));
+    double weighted = 0, all = 0;
+    for (size_t k = 1; k < power.size(); ++k) {
+        weighted += k * hzPerBin * power[k];
+        all += power[k];
+    }
+    return all > 0 ? weighted / all : 0.0;
+}
+
+// Power of a Hann-windowed stretch [from, to) of `x` between `low` and `high` Hz.
+inline double bandPower(const std::vector<float>& x, int rate, size_t from, size_t to, double low, double high)
+{
+    to = std::min(to, x.size());
+    if (to <= from + 64) return 0;
+    size_t n = 1;
+    while (n < to - from) n <<= 1;
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = from; i < to; ++i)
+        a[i - from] = x[i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i - from) / double(to - from - 1)));
+    fft(a);
+    double sum = 0;
+    for (size_t k = 1; k <= n / 2; ++k) {
+        const double hz = double(k) * rate / double(n);
+        if (hz >= low && hz < high) sum += std::norm(a[k]);
+    }
+    return sum;
+}
+
+// How far each note of `channel`, heard alone in `part`, stands above
+// `rest` (everything else) in its own third-octave band, in dB: from 30 ms
+// after it starts to the next note, at most 0.5 s.
+inline std::vector<double> bandLeads(const std::vector<float>& part, const std::vector<float>& rest, int rate,
+                                     const std::vector<Note>& channel, double loop)
+{
+    std::vector<double> leads;
+    for (size_t i = 0; i < channel.size(); ++i) {
+        const double next = i + 1 < channel.size() ? channel[i + 1].time : loop;
+        const size_t from = size_t((channel[i].time + 0.03) * rate);
+        const size_t to = size_t((std::min(next, channel[i].time + 0.5) - 0.01) * rate);
+        const double hz = hertz(channel[i].note), low = hz * std::pow(2.0, -1.0 / 6), high = hz * std::pow(2.0, 1.0 / 6);
+        const double ours = bandPower(part, rate, from, to, low, high);
+        const double theirs = bandPower(rest, rate, from, to, low, high);
+        if (ours > 0) leads.push_back(10 * std::log10(ours / std::max(theirs, 1e-20)));
+    }
+    return leads;
+}
+
+// How loudly each note starts against its written volume: the amplitude of
+// its own fundamental over [5, 45) ms after it starts, in dB, less the
+// volume's own 20 log10(v / 64), less the median of the same figure over the
+// channel's notes that change pitch. A note repeating the pitch still
+// sounding under it is the case to watch: two voices of one pitch at
+// different phases partly cancel. Notes that change pitch, heard against a
+// voice of another pitch fading under them, show what the measure itself
+// spreads. Fills the two lists with the notes' figures, in dB.
+inline void startLevels(const std::vector<float>& x, int rate, const std::vector<Note>& channel,
+                        std::vector<double>& repeats, std::vector<double>& changes)
+{
+    std::vector<double> level(channel.size());
+    std::vector<bool> repeat(channel.size());
+    std::vector<double> changed;
+    for (size_t i = 0; i < channel.size(); ++i) {
+        const Note& n = channel[i];
+        const size_t from = size_t((n.time + 0.005) * rate), to = size_t((n.time + 0.045) * rate);
+        if (to > x.size()) continue;
+        const double hz = hertz(n.note);
+        std::complex<double> sum = 0, turn = 1;
+        const std::complex<double> step = std::polar(1.0, -2 * M_PI * hz / rate);
+        double weights = 0;
+        for (size_t k = from; k < to; ++k, turn *= step) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(k - from) / double(to - from - 1));
+            sum += w * double(x[k]) * turn;
+            weights += w;
+        }
+        const int volume = n.volume < 0 ? 64 : std::max(n.volume, 1);
+        level[i] = decibels(2 * std::abs(sum) / weights) - decibels(volume / 64.0);
+        repeat[i] = i > 0 && channel[i - 1].note == n.note;
+        if (!repeat[i]) changed.push_back(level[i]);
+    }
+    const double reference = median(changed);
+    for (size_t i = 0; i < channel.size(); ++i) {
+        if (size_t((channel[i].time + 0.045) * rate) > x.size()) continue;
+        (repeat[i] ? repeats : changes).push_back(level[i] - reference);
+    }
 }
 
 } // namespace listen

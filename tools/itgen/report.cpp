@@ -43,6 +43,7 @@ struct Section {
     int position;
     Score score;
     std::unique_ptr<Audio> mix;
+    std::unique_ptr<Audio> accompaniment;          // everything but the lead
     std::map<int, std::unique_ptr<Audio>> parts;   // by index into kParts
 };
 
@@ -159,10 +160,12 @@ void printBands(const Section& s)
 void printDynamics(const Section& s, int rowsPerBar)
 {
     const std::vector<float> x = s.mix->mono();
-    const double barSeconds = s.score.loopSeconds / s.score.rows * rowsPerBar;
+    const double start = s.score.loopStart;   // after an entry row, if the section has one
+    const int rows = s.score.rows - s.score.loopRow;
+    const double barSeconds = (s.score.loopSeconds - start) / rows * rowsPerBar;
     std::vector<double> bars;
-    for (int bar = 0; (bar + 1) * rowsPerBar <= s.score.rows; ++bar)
-        bars.push_back(levelOf(x, *s.mix, bar * barSeconds, (bar + 1) * barSeconds));
+    for (int bar = 0; (bar + 1) * rowsPerBar <= rows; ++bar)
+        bars.push_back(levelOf(x, *s.mix, start + bar * barSeconds, start + (bar + 1) * barSeconds));
     std::set<int> volumes;
     for (const Note& n : s.score.on(kLead)) volumes.insert(n.volume);
     const auto [low, high] = std::minmax_element(bars.begin(), bars.end());
@@ -209,6 +212,15 @@ void printPad(const Section& s)
         }
         sameChord += same;
     }
+    // Round again from where the jump back lands, with the voices the first
+    // time through left sounding: the seam counts too.
+    int sameNoteAgain = 0;
+    for (const auto& [t, voices] : changes)
+        for (const auto& [ch, note] : voices) {
+            if (t < s.score.loopStart) continue;
+            sameNoteAgain += sounding.count(ch) && sounding[ch] == note;
+            sounding[ch] = note;
+        }
     constexpr double kWindow = 0.05;
     auto level = [&](double t, double window) { return levelOf(x, a, t, t + window); };
     std::vector<double> swings, dips, rises;
@@ -238,10 +250,11 @@ void printPad(const Section& s)
     double rise = 0;
     while (rise < 1.0 && listen::rms(x, a.at(rise), a.at(rise + 0.02)) < 0.9 * held) rise += 0.005;
     std::printf("\npad: the first chord rises to 90 %% of its level in %.0f ms; %d voice starts (%d on the note "
-                "already sounding) at %zu changes (%d repeating the chord already sounding); held chords swing by "
+                "already sounding; %d going round again, across the loop) at %zu changes (%d repeating the chord "
+                "already sounding); held chords swing by "
                 "%.1f dB (median) to %.1f dB (worst) in 50 ms steps; a change dips the part by %.1f dB (median) "
                 "and it is back within 3 dB after %.0f ms (median)\n",
-                1000 * rise, restarts, sameNote, starts.size(), sameChord, listen::median(swings),
+                1000 * rise, restarts, sameNote, sameNoteAgain, starts.size(), sameChord, listen::median(swings),
                 swings.empty() ? 0.0 : *std::max_element(swings.begin(), swings.end()), listen::median(dips),
                 1000 * listen::median(rises));
 }
@@ -283,20 +296,79 @@ void printSteps(const Section& s)
     const Audio& a = *s.parts.at(kLeadPart);
     const std::vector<float> x = a.mono();
     const std::vector<Note> notes = s.score.on(kLead);
-    std::vector<double> jumps, excess;
+    std::vector<double> jumps, excess, repeats;
     for (size_t i = 1; i < notes.size(); ++i) {
         if (notes[i].time - notes[i - 1].time > 1.0) continue;
         const size_t at = a.at(notes[i].time), ms = size_t(a.rate / 1000);
         const double jump = listen::largestStep(x, at - ms, at + ms);
+        // A repeat follows a note damped to silence: only its own step counts.
+        if (notes[i].note == notes[i - 1].note) {
+            repeats.push_back(listen::decibels(jump));
+            continue;
+        }
         const double before = listen::largestStep(x, at - 12 * ms, at - 2 * ms);
         if (before < 1e-3) continue;   // after a rest nothing is cut
         jumps.push_back(listen::decibels(jump));
         excess.push_back(listen::decibels(jump / std::max(before, 1e-9)));
     }
+    auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
     std::printf("\nlead note changes: %zu; largest step at the change %.0f dBFS (median), "
-                "%.1f dB (median) and %.1f dB (worst) above the note's own steps just before\n",
-                jumps.size(), listen::median(jumps), listen::median(excess),
-                excess.empty() ? 0.0 : *std::max_element(excess.begin(), excess.end()));
+                "%.1f dB (median) and %.1f dB (worst) above the note's own steps just before; "
+                "%zu repeats of a pitch: largest step %.0f dBFS (median), %.0f dBFS (worst)\n",
+                jumps.size(), listen::median(jumps), listen::median(excess), worst(excess), repeats.size(),
+                listen::median(repeats), worst(repeats));
+}
+
+// How each lead and harmony note starts against its written volume (see
+// listen::startLevels): repeats of the pitch still sounding, and changes.
+void printStarts(const Section& s)
+{
+    std::printf("\nnote starts against the written volume (dB; the notes that change pitch set 0):\n\n"
+                "| part | repeats | median | lowest | highest | changes | lowest | highest |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (int p : {kLeadPart, kHarmonyPart}) {
+        std::vector<double> repeats, changes;
+        listen::startLevels(s.parts.at(p)->mono(), s.mix->rate, s.score.on(p == kLeadPart ? kLead : kHarmony),
+                            repeats, changes);
+        auto range = [](const std::vector<double>& v) {
+            return v.empty() ? std::pair(0.0, 0.0) : std::pair(*std::min_element(v.begin(), v.end()),
+                                                              *std::max_element(v.begin(), v.end()));
+        };
+        const auto [rLow, rHigh] = range(repeats);
+        const auto [cLow, cHigh] = range(changes);
+        std::printf("| %s | %zu | %+.1f | %+.1f | %+.1f | %zu | %+.1f | %+.1f |\n", kParts[p].name, repeats.size(),
+                    listen::median(repeats), rLow, rHigh, changes.size(), cLow, cHigh);
+    }
+}
+
+// The tune against everything else: how far each lead note stands above the
+// accompaniment in its own third-octave band (from 30 ms after it starts to
+// the next note, at most 0.5 s), and where the whole mix sits in the spectrum.
+void printTuneAndSpectrum(const Section& s)
+{
+    const std::vector<Note> notes = s.score.on(kLead);
+    const std::vector<double> leads = listen::bandLeads(s.parts.at(kLeadPart)->mono(), s.accompaniment->mono(),
+                                                        s.mix->rate, notes, s.score.loopSeconds);
+    // Tune notes at or under the highest chord note sounding with them.
+    int under = 0;
+    for (const Note& n : notes) {
+        int highest = -1;
+        for (int ch = kChord1; ch <= kChord3; ++ch) {
+            int sounding = -1;
+            for (const Note& c : s.score.on(ch))
+                if (c.time <= n.time) sounding = c.note;
+            highest = std::max(highest, sounding);
+        }
+        under += highest >= 0 && n.note <= highest;
+    }
+    const Audio& m = *s.mix;
+    const std::vector<double> power = listen::spectrum(m.mono(), 0, m.frames());
+    std::printf("\ntune: over the accompaniment in its third-octave band by %.1f dB (median), %.1f dB (least); "
+                "%d of %zu notes at or under the chords' top voice; mix: spectral centroid %.0f Hz, "
+                "%.1f %% of the energy in 180-530 Hz, %.2f %% above 2 kHz\n",
+                listen::median(leads), leads.empty() ? 0.0 : *std::min_element(leads.begin(), leads.end()), under,
+                notes.size(), listen::centroid(power, m.rate), 100 * listen::bandShare(power, m.rate, 180, 530),
+                100 * listen::bandShare(power, m.rate, 2000, 22050));
 }
 
 // Title: the notes of the harmony channel (the arpeggio) that sound above the tune.
@@ -332,9 +404,10 @@ int analyse(const char* path)
         return 1;
     }
     for (int i = 0; i < 2; ++i) {
-        Section s{names[i], positions[i], {}, {}, {}};
+        Section s{names[i], positions[i], {}, {}, {}, {}};
         std::string error = listen::readSection(path, s.position, 44100, s.score);
         if (error.empty()) error = renderInto(path, s, ~uint64_t(0), s.mix);
+        if (error.empty()) error = renderInto(path, s, ~uint64_t(1), s.accompaniment);
         for (int p = 0; p < int(std::size(kParts)) && error.empty(); ++p)
             error = renderInto(path, s, kParts[p].channels, s.parts[p]);
         if (!error.empty()) {
@@ -358,6 +431,8 @@ int analyse(const char* path)
         printDynamics(s, 16);
         printSteps(s);
         printBells(s);
+        printStarts(s);
+        printTuneAndSpectrum(s);
         if (s.position == kTitlePosition) {
             printPad(s);
             printArpeggio(s);

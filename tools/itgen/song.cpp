@@ -144,6 +144,10 @@ struct Dynamics {
 
 struct Section {
     Pattern grid;
+    // A row played only when the game jumps in, before the first bar, for
+    // what must start then but not each time round (the title's pad); none
+    // if it has no rows. The jump back lands after it.
+    Pattern entry{0};
     explicit Section(int bars) : grid(bars * kRowsPerBar) {}
 
     void put(int row, Channel ch, int note, Sound sound, int volume)
@@ -217,19 +221,28 @@ struct Section {
         }
     }
 
+    // What the title's pad voices sound, and how loud.
+    struct Pad {
+        std::array<int, 3> notes;
+        int volume;
+    };
+
     // The title's accompaniment: the pad holds each chord, a voice starting
-    // again only where its note changes; the bass on each chord (and its
-    // fifth halfway through a whole bar); a harp on the beats, below the tune.
-    void sustained(int bar, std::string_view text, const Dynamics& d, std::array<int, 3>& padNotes)
+    // again only where its note changes (a held voice takes a new level
+    // without starting again); the bass on each chord (and its fifth halfway
+    // through a whole bar); a harp on the beats, below the tune.
+    void sustained(int bar, std::string_view text, const Dynamics& d, Pad& pad)
     {
         static constexpr int kArpeggio[] = {0, 1, 2, 1};
         for (const Event& e : parseLine(text)) {
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             const int row = bar * kRowsPerBar + e.row;
-            for (int i = 0; i < 3; ++i)
-                if (row == 0 || v[i] != padNotes[i]) put(row, chordVoice(i), v[i], Sound::kPad, d.chords);
-            padNotes = v;
+            for (int i = 0; i < 3; ++i) {
+                if (v[i] != pad.notes[i]) put(row, chordVoice(i), v[i], Sound::kPad, d.chords);
+                else if (d.chords != pad.volume) grid.at(row, index(chordVoice(i))).volume = int8_t(d.chords);
+            }
+            pad = {v, d.chords};
             put(row, Channel::kBass, bassNote(c.root), Sound::kBass, d.bass + accent(row));
             if (e.rows == kRowsPerBar)
                 put(row + 8, Channel::kBass, bassNote((c.root + 7) % 12), Sound::kBass, d.bass - 4);
@@ -244,25 +257,60 @@ struct Section {
         }
     }
 
+    // A note repeating the pitch before it cuts the voice still sounding that
+    // pitch (the instruments' duplicate check, so the two do not cancel), and
+    // libmikmod, which does not ramp a cut, would click: so the note before a
+    // repeat slides to silence over its last row, in steps no larger than a
+    // fading note's. Across the loop too, where the section's first note on a
+    // channel repeats its last.
+    void dampRepeats(int speed, const std::vector<Sample>& sounds)
+    {
+        for (int ch = 0; ch < kParts; ++ch) {
+            std::vector<int> rows;
+            for (int r = 0; r < grid.rows; ++r)
+                if (grid.at(r, ch).note >= 0) rows.push_back(r);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const Cell& note = grid.at(rows[i], ch);
+                const Cell& before = grid.at(rows[(i + rows.size() - 1) % rows.size()], ch);
+                if (note.note != before.note || note.instrument != before.instrument ||
+                    sounds[note.instrument - 1].duplicate != Duplicate::kSameNote)
+                    continue;
+                Cell& last = grid.at((rows[i] + grid.rows - 1) % grid.rows, ch);
+                if (last.command) continue;   // a pan on the first row: nothing repeats there
+                const int volume = before.volume < 0 ? 64 : before.volume;
+                last.command = kVolumeSlide;
+                last.param = uint8_t(std::min(15, (volume + speed - 2) / (speed - 1)));
+            }
+        }
+    }
+
     // Loop control and the stereo picture: the section sets its own speed,
     // tempo and every part's pan on its first row (the game jumps straight
     // into either section, and libmikmod would otherwise pan by its own
     // left-right pattern), and jumps back to its own start from its last row.
+    // An entry row lasts one tick and sets the same.
     void frame(int speed, int tempo, int firstPosition)
     {
-        auto command = [&](int row, Channel ch, uint8_t effect, uint8_t param) {
-            Cell& c = grid.at(row, index(ch));
+        auto command = [](Pattern& p, int row, Channel ch, uint8_t effect, uint8_t param) {
+            Cell& c = p.at(row, index(ch));
             c.command = effect;
             c.param = param;
         };
-        command(0, Channel::kSpeed, kSetSpeed, uint8_t(speed));
-        command(0, Channel::kTempo, kSetTempo, uint8_t(tempo));
-        for (int part = 0; part < kParts; ++part) command(0, Channel(part), kSetPan, kPan[part]);
-        command(grid.rows - 1, Channel::kSpeed, kJumpToOrder, uint8_t(firstPosition));
+        for (Pattern* p : {&entry, &grid}) {
+            if (!p->rows) continue;
+            command(*p, 0, Channel::kSpeed, kSetSpeed, uint8_t(p == &entry ? 1 : speed));
+            command(*p, 0, Channel::kTempo, kSetTempo, uint8_t(tempo));
+            for (int part = 0; part < kParts; ++part) command(*p, 0, Channel(part), kSetPan, kPan[part]);
+        }
+        command(grid, grid.rows - 1, Channel::kSpeed, kJumpToOrder, uint8_t(firstPosition + (entry.rows ? 1 : 0)));
     }
 
     void appendTo(Module& m) const
     {
+        if (entry.rows) {
+            m.orders.push_back(uint8_t(m.patterns.size()));
+            m.patterns.push_back(entry);
+        }
         for (int first = 0; first < grid.rows; first += kPatternRows) {
             Pattern p(kPatternRows);
             std::copy(grid.cells.begin() + first * kChannels,
@@ -276,7 +324,7 @@ struct Section {
 // Bells take turns between the three shakes.
 Sound bellShake(int hit) { return Sound(number(Sound::kBellsA) + hit % 3); }
 
-Section jingleBells()
+Section jingleBells(const std::vector<Sample>& sounds)
 {
     Section s(kPlayBars);
     constexpr int kIntro = 0, kVerse = 4, kChorus = 20, kTag = 36;
@@ -339,37 +387,56 @@ Section jingleBells()
     for (int bar : {kVerse - 1, kChorus - 1, kTag - 1})
         for (int r = 8, volume = 16; r < kRowsPerBar; r += 2, volume += 4)
             s.put(bar * kRowsPerBar + r, Channel::kDrums, 60, Sound::kSnare, volume);
+    s.dampRepeats(kPlaySpeed, sounds);
     s.frame(kPlaySpeed, kPlayTempo, kPlayPosition);
     return s;
 }
 
-Section deckTheHalls()
+Section deckTheHalls(const std::vector<Sample>& sounds)
 {
     Section s(kTitleBars);
     constexpr int kIntro = 0, kTune = 4;
     // Quiet verses, a lift through the rising phrase, the last line full.
     constexpr Dynamics kIntroLevel{0, 20, 38, 16, 22, 0};
-    constexpr Dynamics kVerse{42, 20, 40, 16, 22, 0};
-    constexpr Dynamics kRise{48, 24, 44, 19, 18, 0};
-    constexpr Dynamics kLast{52, 24, 46, 20, 18, 0};
+    constexpr Dynamics kVerse{46, 20, 40, 12, 22, 0};
+    constexpr Dynamics kRise{52, 24, 44, 12, 18, 0};
+    constexpr Dynamics kLast{56, 24, 46, 13, 18, 0};
     constexpr std::string_view kDeckTheHalls =
         "G5/6 F5/2 E5/4 D5/4 | C5/4 D5/4 E5/4 C5/4 | D5/2 E5/2 F5/2 D5/2 E5/6 D5/2 | C5/4 B4/4 C5/8 | ";
+    // The tune an octave above where it is written, as in play: clear of the
+    // pad and the harp, which stay where they were, so it leads its own band.
+    constexpr int kUp = 12;
     s.melody(Channel::kLead, kTune, std::string(kDeckTheHalls) + std::string(kDeckTheHalls), Sound::kCelesta,
-             kVerse.lead, 0);
+             kVerse.lead, kUp);
     s.melody(Channel::kLead, kTune + 8,
              "D5/6 E5/2 F5/4 D5/4 | E5/6 F5/2 G5/4 D5/4 | E5/2 F#5/2 G5/4 A5/2 B5/2 C6/4 | B5/4 A5/4 G5/8 |",
-             Sound::kCelesta, kRise.lead, 0);
+             Sound::kCelesta, kRise.lead, kUp);
     s.melody(Channel::kLead, kTune + 12,
              "G5/6 F5/2 E5/4 D5/4 | C5/4 D5/4 E5/4 C5/4 | A5/2 A5/2 A5/2 A5/2 G5/6 F5/2 | E5/4 D5/4 C5/8 |",
-             Sound::kCelesta, kLast.lead, 0);
+             Sound::kCelesta, kLast.lead, kUp);
     constexpr std::string_view kCadence = "C/16 | C/16 | G7/8 C/8 | C/4 G7/4 C/8 | ";
-    std::array<int, 3> pad{};
+    // The carol ends on the chord the intro starts with: going round, the
+    // pad holds it. The entry row starts it when the game jumps in.
+    const std::array<int, 3> first = voicing(chordNamed("C"));
+    Section::Pad pad{first, kLast.chords};
     s.sustained(kIntro, "C/16 | F/16 | G7/16 | C/16 |", kIntroLevel, pad);
     s.sustained(kTune, std::string(kCadence) + std::string(kCadence), kVerse, pad);
     s.sustained(kTune + 8, "Dm/16 | C/8 G/8 | Em/8 D7/8 | G/16 |", kRise, pad);
     s.sustained(kTune + 12, "C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |", kLast, pad);
-    for (int row = 0, hit = 0; row < s.grid.rows; row += 2 * kRowsPerBar)
-        s.put(row, Channel::kBells, 60, bellShake(hit++), kVerse.bells);
+    if (pad.notes != first) scoreError("the title must end on its first chord", "C");
+    s.entry = Pattern(1);
+    for (int i = 0; i < 3; ++i) {
+        Cell& c = s.entry.at(0, index(chordVoice(i)));
+        c.note = int16_t(first[i]);
+        c.instrument = number(Sound::kPad);
+        c.volume = int8_t(kIntroLevel.chords);
+    }
+    // A shake every two bars, and on the bar between once the tune is in:
+    // a little sparkle above the tune.
+    for (int bar = 0, hit = 0; bar < kTitleBars; ++bar)
+        if (bar % 2 == 0 || bar >= kTune)
+            s.put(bar * kRowsPerBar, Channel::kBells, 60, bellShake(hit++), kVerse.bells - (bar % 2) * 4);
+    s.dampRepeats(kTitleSpeed, sounds);
     s.frame(kTitleSpeed, kTitleTempo, kTitlePosition);
     return s;
 }
@@ -384,7 +451,8 @@ SectionTiming playTiming()
 
 SectionTiming titleTiming()
 {
-    return {"title", kTitlePosition, kTitleBars * kRowsPerBar / kPatternRows, kTitleBars * kRowsPerBar,
+    // The entry row takes a position of its own.
+    return {"title", kTitlePosition, kTitleBars * kRowsPerBar / kPatternRows + 1, kTitleBars * kRowsPerBar,
             kTitleSpeed, kTitleTempo};
 }
 
@@ -400,11 +468,11 @@ Module buildSong()
     // of each section sets the same ones for every player.
     for (int ch = 0; ch < kChannels; ++ch) m.channelPan[ch] = ch < kParts ? uint8_t(kPan[ch] / 4) : 32;
     m.samples = makeSamples();
-    jingleBells().appendTo(m);
+    jingleBells(m.samples).appendTo(m);
     if (int(m.orders.size()) != kTitlePosition) {
         std::fprintf(stderr, "itgen: the in-play music must fill positions 0 to %d\n", kTitlePosition - 1);
         std::exit(1);
     }
-    deckTheHalls().appendTo(m);
+    deckTheHalls(m.samples).appendTo(m);
     return m;
 }

@@ -227,6 +227,13 @@ Sample ringing(const char* name, uint32_t attackCycles, std::initializer_list<Ha
     s.loopEnd = attack + loop;
     s.newNote = NewNote::kFade;
     s.fadeout = fadeout;
+    // A note that repeats the pitch still fading under it would start at
+    // another phase and partly cancel it (up to 10 dB in libmikmod): the
+    // repeat cuts that voice instead (the score damps it first, see
+    // dampRepeats in song.cpp), while notes of other pitches still ring into
+    // each other.
+    s.duplicate = Duplicate::kSameNote;
+    s.duplicateAction = DuplicateAction::kCut;
     s.volume = std::move(envelope);
     return s;
 }

@@ -9,6 +9,11 @@
 // What becomes of a note still sounding when the next one starts on its channel.
 enum class NewNote : uint8_t { kCut = 0, kContinue = 1, kOff = 2, kFade = 3 };
 
+// Whether a new note looks for a voice of the same instrument on its channel
+// still sounding the same note (IT's duplicate check), and what it does to it.
+enum class Duplicate : uint8_t { kOff = 0, kSameNote = 1 };
+enum class DuplicateAction : uint8_t { kCut = 0, kOff = 1, kFade = 2 };
+
 // How a sample is kept in the file: 16-bit, packed without loss (IT 2.15);
 // 16-bit as it is; or 8-bit, each value then a multiple of 256.
 enum class Storage : uint8_t { kPacked, kPlain, kBytes };
@@ -27,6 +32,8 @@ struct Sample {
     uint32_t loopBegin = 0;      // loop is [loopBegin, loopEnd); loopEnd 0 = one-shot
     uint32_t loopEnd = 0;
     NewNote newNote = NewNote::kContinue;
+    Duplicate duplicate = Duplicate::kOff;
+    DuplicateAction duplicateAction = DuplicateAction::kCut;
     uint16_t fadeout = 0;        // of 1024 per tick, once the note fades
     std::vector<EnvelopePoint> volume;   // empty: no volume envelope
     Storage storage = Storage::kPacked;

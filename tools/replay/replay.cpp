@@ -16,10 +16,13 @@
 //   <slot> release <input>...
 //   <slot> press p              a key-down of P (pause on / off)
 //   <slot> shot <name>          name the slot's frame; with OUTDIR, write it to OUTDIR/<name>.png
+//   <slot> contrast <name>      after the slot's line, how its texts stand out (contrast.h):
+//                               contrast <name> <stroke pixels> median <r> worstTenth <r> aa <percent>
 //   <slot> end
 // Inputs: the pad's left right up down upleft upright downleft downright start b
 // volup voldown, and the keyboard's return.
 #include "args.h"
+#include "contrast.h"
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
@@ -65,7 +68,8 @@ static bool parseScript(const char* path, std::vector<Event>& events) {
                 std::fprintf(stderr, "%s:%d: unknown input '%s'\n", path, lineNo, a.c_str());
                 return false;
             }
-        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "end") {
+        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "contrast" &&
+            e.verb != "end") {
             std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
             return false;
         }
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
     for (const Event& e : events) endSlot = std::max(endSlot, e.slot + (e.verb == "end" ? 0 : 1));
     size_t next = 0;
     for (uint32_t slot = 0; slot < endSlot && !quitRequested; slot++) {
-        std::vector<std::string> shots;
+        std::vector<std::string> shots, contrasts;
         for (; next < events.size() && events[next].slot <= slot; next++) {
             const Event& e = events[next];
             if (e.verb == "hold" || e.verb == "release")
@@ -118,10 +122,18 @@ int main(int argc, char** argv) {
                 FakePlatform::key(keyP, InputEvent::keyDown);
             else if (e.verb == "shot")
                 shots.insert(shots.end(), e.args.begin(), e.args.end());
+            else if (e.verb == "contrast")
+                contrasts.insert(contrasts.end(), e.args.begin(), e.args.end());
         }
         FakePlatform::now = slot * 50 + 1;
         runPass();
         printSlot(slot, shots);
+        for (const std::string& name : contrasts) {
+            if (gameOver) continue;
+            const TextContrast c = measureTextContrast();
+            std::printf("contrast %s %d median %.1f worstTenth %.1f aa %.1f\n", name.c_str(), c.strokePixels, c.median,
+                        c.worstTenth, 100 * c.shareAA);
+        }
         if (outDir)
             for (const std::string& name : shots) {
                 const std::string file = std::string(outDir) + "/" + name + ".png";
