@@ -17,8 +17,8 @@ groups=(
   "libgtest-dev libbenchmark-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
-  # The music tests play the module in a second player, independent of libmikmod.
-  "openmpt123"
+  # The music tests play the module in other players, independent of libmikmod.
+  "openmpt123 xmp"
 )
 case "${1:-}" in
   "") ;;

@@ -1,8 +1,8 @@
 // The music module as the game's copy of libmikmod sees it: loaded with the
 // game's arguments, started the game's way at each of its two song
 // positions and mixed to a WAV file by the library's disk writer, whole or
-// one part at a time; its score read back from the file; the same file in a
-// second, independent player; and a game run with the music playing.
+// one part at a time; its score read back from the file; the same file in
+// other, independent players; and a game run with the music playing.
 #include "../tools/itgen/listen.h"
 #include "fake_platform.h"
 #include "game/music.h"
@@ -252,40 +252,60 @@ TEST(Music, BothSectionsAreAudibleAndDifferent)
 
 namespace {
 
-// openmpt123 (libopenmpt), a player with nothing in common with libmikmod, in
-// a scratch folder of its own: it writes its rendering beside the module.
-struct OpenMpt {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("snowtrek-openmpt-" + std::to_string(getpid()));
+// The other players, with nothing in common with libmikmod: each renders a
+// subsong (its number follows `render`) of a module written as snowtrek.it
+// to `wav`, 16-bit at 44100 Hz, without dither.
+struct OtherPlayer {
+    const char* library;
+    const char* program;
+    const char* render;
+    const char* wav;
 
-    OpenMpt() { std::filesystem::create_directories(dir); }
-    ~OpenMpt() { std::filesystem::remove_all(dir); }
+    bool installed() const { return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0; }
+};
+
+const OtherPlayer kOpenMpt = {"libopenmpt", "openmpt123",
+                              "--quiet --render --force --samplerate 44100 --no-float --subsong ", "snowtrek.it.wav"};
+const OtherPlayer kXmp = {"xmp", "xmp",
+                          "--norc --nocmd --quiet --driver wav --output-file snowtrek.wav --frequency 44100 --sequence ",
+                          "snowtrek.wav"};
+
+// One of them in a scratch folder of its own: it writes its rendering
+// beside the module.
+struct Scratch {
+    const OtherPlayer& player;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("snowtrek-" + std::string(player.program) + "-" + std::to_string(getpid()));
+
+    explicit Scratch(const OtherPlayer& p) : player(p) { std::filesystem::create_directories(dir); }
+    ~Scratch() { std::filesystem::remove_all(dir); }
 
     std::string output(const char* file) const
     {
         std::ifstream f(dir / file);
         return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     }
-    // Runs openmpt123 with `arguments` on `module` (the game's own if empty),
-    // written as snowtrek.it; "" or what it said on failing.
+    // Runs the player with `arguments` on `module` (the game's own if empty),
+    // within two minutes; "" or what it said on failing.
     std::string run(const std::string& arguments, const std::vector<char>& module = {}) const
     {
         if (module.empty())
             std::filesystem::copy_file(kModule, dir / "snowtrek.it", std::filesystem::copy_options::overwrite_existing);
         else
             std::ofstream(dir / "snowtrek.it", std::ios::binary).write(module.data(), std::streamsize(module.size()));
-        const std::string command = "cd '" + dir.string() + "' && openmpt123 " + arguments + " snowtrek.it >out.txt 2>&1";
-        return std::system(command.c_str()) == 0 ? "" : "openmpt123 failed: " + output("out.txt");
+        const std::string command =
+            "cd '" + dir.string() + "' && timeout 120 " + player.program + " " + arguments + " snowtrek.it >out.txt 2>&1";
+        return std::system(command.c_str()) == 0 ? "" : std::string(player.program) + " failed: " + output("out.txt");
     }
-    // One subsong to 16-bit PCM at 44100 Hz, without dither.
+    // One subsong; a player that says anything while rendering fails.
     std::string render(int subsong, mikrender::Rendering& out, const std::vector<char>& module = {}) const
     {
-        const std::string error = run("--quiet --render --force --samplerate 44100 --no-float --subsong " +
-                                          std::to_string(subsong),
-                                      module);
+        std::filesystem::remove(dir / player.wav);
+        const std::string error = run(player.render + std::to_string(subsong), module);
         if (!error.empty()) return error;
-        if (!output("out.txt").empty()) return "openmpt123 said: " + output("out.txt");
-        return mikrender::detail::readWav((dir / "snowtrek.it.wav").string(), out);
+        const std::string said = output("out.txt");
+        if (said.find_first_not_of(" \n") != std::string::npos) return std::string(player.program) + " said: " + said;
+        return mikrender::detail::readWav((dir / player.wav).string(), out);
     }
 };
 
@@ -295,8 +315,8 @@ struct OpenMpt {
 // subsongs) for as long as libmikmod plays it before the jump back, within 1 %.
 TEST(Music, ASecondPlayerLoadsItWithoutWarningsAndPlaysEachTuneAsLong)
 {
-    ASSERT_EQ(std::system("command -v openmpt123 >/dev/null"), 0) << "openmpt123 is missing: run scripts/deps.sh";
-    const OpenMpt openmpt;
+    ASSERT_TRUE(kOpenMpt.installed()) << "openmpt123 is missing: run scripts/deps.sh";
+    const Scratch openmpt(kOpenMpt);
     ASSERT_EQ(openmpt.run("--info"), "");
     EXPECT_EQ(openmpt.output("out.txt").find("Warnings"), std::string::npos) << openmpt.output("out.txt");
     const int starts[] = {kPlayStart, kTitleStart};
@@ -309,34 +329,39 @@ TEST(Music, ASecondPlayerLoadsItWithoutWarningsAndPlaysEachTuneAsLong)
 }
 
 // A note repeating the pitch still sounding under it starts within 1 dB of
-// its written volume (listen::startLevels), in libmikmod and in libopenmpt
+// its written volume (listen::startLevels), in libmikmod, libopenmpt and xmp
 // alike: the old voice is cut, not left fading at another phase to cancel
 // the new one (libmikmod gave -7.0 to +1.9 dB, and "Jin-gle" 4.6 dB under the
-// downbeat). Lead and harmony, each heard alone; in libopenmpt the other
-// channels are silenced by their volume in the file's header.
-TEST(Music, RepeatedNotesStartAtTheirWrittenLevelInBothPlayers)
+// downbeat). Lead and harmony, each heard alone; in the other players the
+// other channels are silenced by their volume in the file's header. Without
+// xmp the test checks the other two and is skipped.
+TEST(Music, RepeatedNotesStartAtTheirWrittenLevelInEveryPlayer)
 {
-    ASSERT_EQ(std::system("command -v openmpt123 >/dev/null"), 0) << "openmpt123 is missing: run scripts/deps.sh";
+    ASSERT_TRUE(kOpenMpt.installed()) << "openmpt123 is missing: run scripts/deps.sh";
+    const bool withXmp = kXmp.installed();
+    std::vector<const OtherPlayer*> others = {&kOpenMpt};
+    if (withXmp) others.push_back(&kXmp);
     std::ifstream in(kModule, std::ios::binary);
     const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     constexpr size_t kChannelVolumes = 0x80;
-    const OpenMpt openmpt;
     const int starts[] = {kPlayStart, kTitleStart};
     for (int subsong = 0; subsong < 2; ++subsong) {
         const listen::Score score = scoreOf(starts[subsong]);
-        size_t heard = 0;   // repeats in both players
+        size_t heard = 0;   // repeats in every player
         for (int channel : {kLead, kHarmony}) {
             std::vector<char> alone = file;
             for (int ch = 0; ch < 64; ++ch)
                 if (ch != channel) alone[kChannelVolumes + ch] = 0;
-            mikrender::Rendering theirs;
-            ASSERT_EQ(openmpt.render(subsong, theirs, alone), "");
-            const listen::Audio ours(rendered(starts[subsong], score.loopSeconds, only(channel)));
-            const listen::Audio openmptAudio(theirs);
-            for (const listen::Audio* a : {&ours, &openmptAudio}) {
-                const char* player = a == &ours ? "libmikmod" : "libopenmpt";
+            std::vector<std::pair<const char*, listen::Audio>> heardIn;
+            heardIn.emplace_back("libmikmod", rendered(starts[subsong], score.loopSeconds, only(channel)));
+            for (const OtherPlayer* other : others) {
+                mikrender::Rendering theirs;
+                ASSERT_EQ(Scratch(*other).render(subsong, theirs, alone), "");
+                heardIn.emplace_back(other->library, theirs);
+            }
+            for (const auto& [player, audio] : heardIn) {
                 std::vector<double> repeats, changes;
-                listen::startLevels(a->mono(), a->rate, score.on(channel), repeats, changes);
+                listen::startLevels(audio.mono(), audio.rate, score.on(channel), repeats, changes);
                 heard += repeats.size();
                 for (size_t i = 0; i < repeats.size(); ++i)
                     EXPECT_NEAR(repeats[i], 0.0, 1.0)
@@ -345,6 +370,7 @@ TEST(Music, RepeatedNotesStartAtTheirWrittenLevelInBothPlayers)
         }
         EXPECT_GE(heard, 8u) << "subsong " << subsong << " repeats no pitch: this shows nothing";
     }
+    if (!withXmp) GTEST_SKIP() << "xmp is missing: libmikmod and libopenmpt were checked, xmp was not (run scripts/deps.sh)";
 }
 
 // The title tune stands above its accompaniment: every note higher than the
