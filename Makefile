@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-serve web-test bench-web arm arm-test bench-arm clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm clean
 
 deps:
 	@bash scripts/deps.sh
@@ -71,31 +71,36 @@ package-test: deb
 	bash tests/package_check.sh $(BUILD)
 
 # The browser edition: the same game compiled to WebAssembly by Debian's
-# emscripten, with libmikmod built from Debian's source. The page lands in
-# $(WEB)/ (index.html, snowtrek.js, snowtrek.wasm, snowtrek.data); what it is
-# built from stays in $(WEB)/work/.
+# emscripten, with libmikmod built from Debian's source. $(WEB)/ receives the
+# site and nothing else (index.html, the game's snowtrek.js, .wasm and .data,
+# the manifest, icons and service worker); what it is built from stays in
+# $(WEB_WORK)/, with the build's log.
 WEB ?= build-web
-EMENV := NODE_PATH=/usr/share/nodejs
+WEB_WORK ?= $(WEB)-work
 web:
 	@bash scripts/deps.sh web
-	@bash scripts/web-mikmod.sh $(WEB)/work
-	@$(EMENV) emcmake cmake -S . -B $(WEB)/work/cmake -DCMAKE_BUILD_TYPE=Release \
-		-DSNOWTREK_MIKMOD_WEB=$(CURDIR)/$(WEB)/work/mikmod -DSNOWTREK_WEB_SITE=$(CURDIR)/$(WEB) >/dev/null
-	@$(EMENV) cmake --build $(WEB)/work/cmake -j $(JOBS)
-	@echo "web: the page is in $(WEB)/; make web-serve serves it"
+	@bash scripts/web-build.sh $(WEB) $(WEB_WORK) $(JOBS)
+
+# The site as one zip file, its files at the top, for a host to unpack anywhere.
+web-dist: web
+	@rm -f $(WEB_WORK)/snowtrek-web.zip
+	@cd $(WEB) && python3 -c 'import os, sys, zipfile; z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, \
+		compresslevel=9); [z.write(f) for f in sorted(os.listdir("."))]; z.close()' $(abspath $(WEB_WORK))/snowtrek-web.zip
+	@echo "web-dist: $(WEB_WORK)/snowtrek-web.zip"
 
 # The page in Debian's headless Chromium, driven by puppeteer-core from npm,
 # against references drawn by the desktop build.
 web-test: build web
 	@bash scripts/deps.sh browser
-	bash tests/web/run.sh $(BUILD) $(WEB)
+	bash tests/web/run.sh $(BUILD) $(WEB) $(WEB_WORK)
 
 # Sizes of the page and the cost of a drawn pass in headless Chromium; exits
 # non-zero when a target is missed (400 KB gzip, 1 ms median).
 bench-web: web
 	@bash scripts/deps.sh browser
-	bash bench/web_pass.sh $(WEB)
+	bash bench/web_pass.sh $(WEB) $(WEB_WORK)
 
+# The site on http://127.0.0.1:$(WEB_PORT)/ (make web-serve WEB_PORT=8080 for another port).
 WEB_PORT ?= 8000
 web-serve:
 	@test -f $(WEB)/index.html || $(MAKE) --no-print-directory web
@@ -120,4 +125,4 @@ bench-arm: arm
 	bash bench/arm_count.sh $(ARM_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WEB) $(ARM_BUILD)
+	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD)

@@ -1,7 +1,7 @@
 // What a drawn pass costs in the browser: the page in Debian's headless
 // Chromium plays for a while in real time, and the web backend's record of
 // each pass that drew a frame (Module.passTimes) gives the median and the
-// 95th percentile. Also the sizes a player downloads, raw and gzipped.
+// 95th percentile. Also the sizes of every file of the site, raw and gzipped.
 //
 //   node web_pass.js URL SITE_DIR [SECONDS]
 "use strict";
@@ -16,14 +16,14 @@ const kb = n => (n / 1024).toFixed(0) + " KB";
 
 (async () => {
   let raw = 0, gz = 0;
-  for (const file of ["index.html", "snowtrek.js", "snowtrek.wasm", "snowtrek.data"]) {
+  for (const file of fs.readdirSync(site).sort()) {
     const bytes = fs.readFileSync(path.join(site, file));
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
     gz += packed;
-    console.log(`${file.padEnd(14)} ${kb(bytes.length).padStart(7)} raw ${kb(packed).padStart(7)} gzip`);
+    console.log(`${file.padEnd(20)} ${kb(bytes.length).padStart(7)} raw ${kb(packed).padStart(7)} gzip`);
   }
-  console.log(`${"whole page".padEnd(14)} ${kb(raw).padStart(7)} raw ${kb(gz).padStart(7)} gzip (target 400 KB gzip)`);
+  console.log(`${"the whole site".padEnd(20)} ${kb(raw).padStart(7)} raw ${kb(gz).padStart(7)} gzip (target 400 KB gzip)`);
 
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",

@@ -14,8 +14,9 @@ add_library(PkgConfig::MIKMOD INTERFACE IMPORTED)
 target_include_directories(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_MIKMOD_WEB}/include)
 target_link_libraries(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_MIKMOD_WEB}/lib/libmikmod.a)
 
-# Where the page lands: index.html, snowtrek.js, snowtrek.wasm, snowtrek.data.
-set(SNOWTREK_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder the web page is written to")
+# Where the site lands: the page, the game (snowtrek.js, .wasm, .data), the
+# manifest, the icons and the service worker, and nothing else.
+set(SNOWTREK_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder the web site is written to")
 
 function(snowtrek_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SNOWTREK_WEB_SITE})
@@ -27,8 +28,18 @@ function(snowtrek_web_page target)
     -sEXIT_RUNTIME=1
     -sEXPORTED_RUNTIME_METHODS=[]
     -sMINIFY_HTML=0)
-  configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${SNOWTREK_WEB_SITE}/index.html COPYONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+  # data/ is packed when the game is linked.
+  file(GLOB data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data})
+  set(page index.html snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
+  list(TRANSFORM page PREPEND ${CMAKE_SOURCE_DIR}/web/)
+  add_custom_command(OUTPUT ${SNOWTREK_WEB_SITE}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSITE=${SNOWTREK_WEB_SITE}
+            -P ${CMAKE_SOURCE_DIR}/cmake/web-site.cmake
+    DEPENDS ${target} ${page} ${CMAKE_SOURCE_DIR}/packaging/icons/snowtrek-32.png
+            ${CMAKE_SOURCE_DIR}/cmake/web-site.cmake
+    COMMENT "The site in ${SNOWTREK_WEB_SITE}")
+  add_custom_target(${target}-site ALL DEPENDS ${SNOWTREK_WEB_SITE}/sw.js)
 endfunction()
 
 # A tool for node rather than a page: it reads and writes the real files of

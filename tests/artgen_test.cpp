@@ -70,17 +70,18 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     const fs::path out = fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()));
     fs::remove_all(out);
     fs::create_directories(out / "icons");
+    fs::create_directories(out / "web");
     std::string cmd;
     for (const std::string& word : fixtures::ownProgram(tool.string())) cmd += word + " ";
     cmd += out.string() + " " + (out / "datasizes.h").string() + " " + (out / "art.png").string() + " " +
-           (out / "icons").string();
+           (out / "icons").string() + " " + (out / "web").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::map<fs::path, fs::path> pairs = {{out / "datasizes.h", "src/datasizes.h"}, {out / "art.png", "docs/art.png"}};
     int dataFiles = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         const fs::path name = entry.path().filename();
-        if (name != "datasizes.h" && name != "art.png" && name != "icons")
+        if (name != "datasizes.h" && name != "art.png" && name != "icons" && name != "web")
             pairs[entry.path()] = fs::path("data") / name, dataFiles++;
     }
     EXPECT_EQ(dataFiles, 15) << "twelve pictures, the glyph sheet, the model and its texture";
@@ -88,6 +89,10 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     for (const auto& entry : fs::directory_iterator(out / "icons"))
         pairs[entry.path()] = fs::path("packaging/icons") / entry.path().filename(), icons++;
     EXPECT_EQ(icons, 5) << "the desktop icons at 32, 48, 64, 128 and 256 pixels";
+    int webIcons = 0;
+    for (const auto& entry : fs::directory_iterator(out / "web"))
+        pairs[entry.path()] = fs::path("web") / entry.path().filename(), webIcons++;
+    EXPECT_EQ(webIcons, 3) << "the web page's icons at 192 and 512 pixels and the maskable one";
     for (const auto& [made, kept] : pairs) {
         ASSERT_TRUE(fs::exists(kept)) << kept << " is not checked in";
         EXPECT_TRUE(slurp(made) == slurp(kept)) << kept << " differs from what the generator makes";

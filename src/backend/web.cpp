@@ -132,16 +132,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
     pageEvent({held ? InputEvent::keyDown : InputEvent::keyUp, uint16_t(key)});
 }
 
-// The page was hidden or lost the focus: the game pauses until the player resumes.
-extern "C" EMSCRIPTEN_KEEPALIVE void pageLeft() { pageEvent({InputEvent::focusLost, 0}); }
-
 // libmikmod's SDL driver mixes from the audio callback whether or not the game
 // services it, so a paused game stops the output itself, as the desktop's falls
 // silent. Held on every pass while paused, since the music buttons, which work
 // during a pause, restart the output.
 static bool gamePaused;
 
-uint32_t backendTicks() { return SDL_GetTicks(); }
+// The page was hidden or lost the focus: the game pauses until the player resumes.
+// A hidden page makes no passes, and the pass that comes back runs its ticks
+// before it reads the events, so the game's clock stands still from now until
+// a pass has read this one: the time away is never played. The sound stops at
+// once, since the audio callback runs on while the page is hidden.
+static bool clockHeld;
+static uint32_t heldClock;
+extern "C" EMSCRIPTEN_KEEPALIVE void pageLeft() {
+    if (!clockHeld) heldClock = SDL_GetTicks();
+    clockHeld = true;
+    gamePaused = true;
+    SDL_PauseAudio(1);
+    pageEvent({InputEvent::focusLost, 0});
+}
+
+
+uint32_t backendTicks() { return clockHeld ? heldClock : SDL_GetTicks(); }
 void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
 // The keys as this pass sees them, the keyboard's and the on-screen buttons'
 // together, gathered once when the pass pumps its events.
@@ -163,6 +176,7 @@ bool backendPollEvent(InputEvent* event) {
         *event = pageEvents[pageEventsOut++ % 16];
         return true;
     }
+    clockHeld = false;  // the page's events are read, the player's leaving among them
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     *event = {InputEvent::other, 0};
@@ -264,7 +278,12 @@ EM_JS(void, saveBestToStorage, (int32_t best), {
 });
 
 int32_t backendLoadBest() { return loadBestFromStorage(); }
-void backendSaveBest(int32_t best) { saveBestToStorage(best); }
+// Shown at once too: a game left with the quit button keeps its score after
+// its last pass, and the page's line should still tell the player.
+void backendSaveBest(int32_t best) {
+    saveBestToStorage(best);
+    backendShowStatus(gamePaused, best);
+}
 
 // ---- the main loop ----
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The browser edition end to end: the page in headless Chromium (page_test.js)
-# against references made by the desktop build, then the replay of a whole game
-# under node, whose every frame must hash as the desktop's record says.
-#   tests/web/run.sh DESKTOP_BUILD WEB_BUILD
+# The browser edition end to end: the game in the page (page_test.js) against
+# references made by the desktop build, the page as an app (app_test.js), then
+# the replay of a whole game under node, whose every frame must hash as the
+# desktop's record says.
+#   tests/web/run.sh DESKTOP_BUILD SITE WEB_WORK
 set -euo pipefail
 build=$(cd "${1:?desktop build dir}" && pwd)
-web=$(cd "${2:?web build dir}" && pwd)
-work=$web/work/test
+site=$(cd "${2:?web site dir}" && pwd)
+webwork=$(cd "${3:?web build work dir}" && pwd)
+work=$webwork/test
 ref=$work/ref
 mkdir -p "$ref"
 
@@ -22,24 +24,19 @@ printf '20 shot story\n21 end\n' >"$ref/story.script"
     25 170 "                                   oki" 100 185 "press B to start"
 "$build/snowtrek-text" "$ref/status-text.png" 10 10 "score 000000   misses ....."
 
-# The same page without its .wasm, for the failure text.
-broken=$work/broken
-rm -rf "$broken" && mkdir -p "$broken"
-cp "$web/index.html" "$web/snowtrek.js" "$web/snowtrek.data" "$broken/"
-
-. tests/web/serve.sh
-serve_page "$web"
-
 status=0
-NODE_PATH=$work/node_modules node tests/web/page_test.js "http://127.0.0.1:$port/" \
-    "http://127.0.0.1:$port/work/test/broken/" "$ref" "$work/shots" || status=1
-echo "screenshots of the page: $work/shots"
+shots=$work/shots
+mkdir -p "$shots"
+for test in page_test app_test; do
+    NODE_PATH=$work/node_modules timeout 600 node "tests/web/$test.js" "$site" "$ref" "$shots" || status=1
+done
+echo "screenshots of the page: $shots"
 
 # The whole scripted game under node: every line the same as the desktop's
 # record, and the named frames, written as PNG files, the desktop's pixels.
 replay=$work/replay
 rm -rf "$replay" && mkdir -p "$replay/web" "$replay/desktop"
-if node --no-experimental-fetch "$web/work/cmake/snowtrek-replay.js" tests/golden/replay.script "$replay/web" |
+if timeout 600 node --no-experimental-fetch "$webwork/cmake/snowtrek-replay.js" tests/golden/replay.script "$replay/web" |
        grep -v '^data/' >"$replay/record.txt" && diff -u tests/golden/replay.txt "$replay/record.txt"; then
     echo "ok - the web build's replay equals the desktop record, $(wc -l <tests/golden/replay.txt) lines"
 else

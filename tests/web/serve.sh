@@ -1,4 +1,5 @@
-# Sourced by the scripts that drive the page: serve_page DIR serves DIR on a
+# Sourced by bench/web_pass.sh (the tests serve the site themselves, with
+# faults: site_server.js): serve_page DIR serves DIR on a
 # free port of 127.0.0.1, sets $port once it answers, and stops the server when
 # the calling script exits.
 serve_page() {

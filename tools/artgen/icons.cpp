@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int sceneSize = 84, bigSize = 256, bigScale = 3;
+// The maskable icon's square of art: 3x is 516 pixels, two cut at each edge of 512.
+constexpr int maskableSide = 172;
 
 // Frame `f` of a sprite strip with its opacity, as the generator painted it.
 Canvas frameOf(const Picture& strip, int frames, int f) {
@@ -33,10 +35,13 @@ Canvas frameOf(const Picture& strip, int frames, int f) {
 // drawn twice, over two different colours, and a pixel belongs to it where both
 // pictures agree.
 Canvas present(const std::string& dataDir, int pitch, int yaw) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    buildTables();
-    Screen* screen = new Screen(320, 240, 16);
+    // One screen for every icon, kept to the end as the game keeps its own.
+    static Screen* const screen = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        buildTables();
+        return new Screen(320, 240, 16);
+    }();
     Mesh mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70, 0);
     mesh.depth = -50;
     mesh.centerX = 160, mesh.centerY = 120;
@@ -59,11 +64,11 @@ Canvas present(const std::string& dataDir, int pitch, int yaw) {
 }
 
 // A square of the game's night sky and mountains (horizon layer 1) from column
-// `skyX`, its top row at `skyY` (rows above it repeat the black top row), with
-// rounded corners.
-Canvas backdrop(const Picture& sky, int side, int skyX, int skyY) {
+// `skyX`, its top row at `skyY` (rows above it repeat the black top row, rows
+// below its bottom one), with rounded corners unless `square`.
+Canvas backdrop(const Picture& sky, int side, int skyX, int skyY, bool square = false) {
     Canvas out(side, side);
-    const int r = side / 8;
+    const int r = square ? 0 : side / 8;
     for (int y = 0; y < side; y++)
         for (int x = 0; x < side; x++) {
             const int dx = std::max({r - x, x - (side - 1 - r), 0}), dy = std::max({r - y, y - (side - 1 - r), 0});
@@ -82,14 +87,19 @@ void pasteOnto(Canvas& base, const Canvas& src, int x, int y) {
         if (base.alpha[i]) base.colour[i] = cut.alpha[i] == 63 ? cut.colour[i] : mix(base.colour[i], cut.colour[i], cut.alpha[i] / 63.0f);
 }
 
-Canvas scene(const std::map<std::string, const Picture*>& pictures, const std::string& dataDir) {
-    Canvas out = backdrop(*pictures.at("horizon1.png"), sceneSize, 400, 22);
+// The scene in the middle of a `side`-pixel square of sky: rounded as the
+// desktop's icons are, or square to the edges for the web's maskable icon, which
+// the launcher cuts to its own shape (a circle, say) and so needs the figures
+// well inside.
+Canvas scene(const std::map<std::string, const Picture*>& pictures, const std::string& dataDir, int side = sceneSize) {
+    const int o = (side - sceneSize) / 2;
+    Canvas out = backdrop(*pictures.at("horizon1.png"), side, 400 - o, 22 + o, side != sceneSize);
     Canvas box = present(dataDir, 350, 380);
     box.outline(inkDark);
-    pasteOnto(out, box, 42, 0);
-    pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 1), 12, 18);
-    pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 3), 20, 2);
-    pasteOnto(out, frameOf(*pictures.at("santa.png"), 3, 0), 2, 36);
+    pasteOnto(out, box, o + 42, o);
+    pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 1), o + 12, o + 18);
+    pasteOnto(out, frameOf(*pictures.at("zzzzz.png"), 5, 3), o + 20, o + 2);
+    pasteOnto(out, frameOf(*pictures.at("santa.png"), 3, 0), o + 2, o + 36);
     return out;
 }
 
@@ -115,16 +125,18 @@ struct Rgba {
     explicit Rgba(int s) : size(s), px(size_t(s) * s * 4, 0) {}
 };
 
-// The art enlarged `scale` times, centred in a `size`-pixel square.
+// The art enlarged `scale` times, centred in a `size`-pixel square (its edges
+// cut off where it is larger).
 Rgba enlarged(const Canvas& art, int size, int scale) {
     Rgba out(size);
     const int margin = (size - scale * art.w) / 2;
-    for (int y = 0; y < scale * art.h; y++)
-        for (int x = 0; x < scale * art.w; x++) {
-            const int a = art.alpha[size_t(y / scale) * art.w + x / scale];
+    for (int y = std::max(margin, 0); y < std::min(margin + scale * art.h, size); y++)
+        for (int x = std::max(margin, 0); x < std::min(margin + scale * art.w, size); x++) {
+            const int u = (x - margin) / scale, v = (y - margin) / scale;
+            const int a = art.alpha[size_t(v) * art.w + u];
             if (!a) continue;
-            uint8_t* p = &out.px[(size_t(margin + y) * size + margin + x) * 4];
-            rgb565To888(art.at(x / scale, y / scale), p);
+            uint8_t* p = &out.px[(size_t(y) * size + x) * 4];
+            rgb565To888(art.at(u, v), p);
             p[3] = uint8_t((a * 255 + 31) / 63);
         }
     return out;
@@ -169,5 +181,24 @@ bool writeIcons(const std::string& dir, const std::map<std::string, const Pictur
         const std::string path = dir + "/snowtrek-" + std::to_string(size) + ".png";
         if (!writePngRgba(path, size, size, icon.px.data())) return false;
     }
+    return true;
+}
+
+// The web page's icons, whole multiples of the art so its pixels stay crisp: 2x
+// in 192 pixels, 6x in 512, and the maskable one 3x, its sky to the edges, the
+// scene inside the middle 80 % circle that every launcher's shape keeps.
+bool writeWebIcons(const std::string& dir, const std::map<std::string, const Picture*>& pictures,
+                   const std::string& dataDir) {
+    const Canvas art = scene(pictures, dataDir);
+    const struct {
+        const char* name;
+        Rgba icon;
+    } icons[] = {
+        {"icon-192.png", enlarged(art, 192, 2)},
+        {"icon-512.png", enlarged(art, 512, 6)},
+        {"icon-maskable.png", enlarged(scene(pictures, dataDir, maskableSide), 512, 3)},
+    };
+    for (const auto& [name, icon] : icons)
+        if (!writePngRgba(dir + "/" + name, icon.size, icon.size, icon.px.data())) return false;
     return true;
 }

@@ -1,11 +1,11 @@
 // artgen: paints every picture of the game, the glyph sheet, the present's model
 // and its texture, then records their byte lengths for the game to check and
-// draws a contact sheet of it all and the desktop icons.
+// draws a contact sheet of it all, the desktop icons and the web page's.
 //
-//   artgen [dataDir [sizesHeader [contactSheet [iconDir]]]]
+//   artgen [dataDir [sizesHeader [contactSheet [iconDir [webIconDir]]]]]
 //
 // Defaults, from the repository root: data, src/datasizes.h, docs/art.png,
-// packaging/icons.
+// packaging/icons, web.
 // The output depends on nothing but this source: same source, same bytes.
 #include "args.h"
 #include "artgen.h"
@@ -45,12 +45,13 @@ const char* const checkedFiles[][2] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (int status = checkArguments(argc, argv, 0, 4, "[DATADIR [SIZES.h [SHEET.png [ICONDIR]]]]"); status >= 0)
+    if (int status = checkArguments(argc, argv, 0, 5, "[DATADIR [SIZES.h [SHEET.png [ICONDIR [WEBICONDIR]]]]]"); status >= 0)
         return status;
     const std::string dataDir = argc > 1 ? argv[1] : "data";
     const std::string sizesHeader = argc > 2 ? argv[2] : "src/datasizes.h";
     const std::string sheetPath = argc > 3 ? argv[3] : "docs/art.png";
     const std::string iconDir = argc > 4 ? argv[4] : "packaging/icons";
+    const std::string webIconDir = argc > 5 ? argv[5] : "web";
 
     std::vector<Picture> pictures = makeSkyFigures();
     for (Picture& p : makeSkierFigures()) pictures.push_back(std::move(p));
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
     }
     if (!writeIcons(iconDir, byName, dataDir)) {
         std::fprintf(stderr, "artgen: cannot write the icons in %s\n", iconDir.c_str());
+        return 1;
+    }
+    if (!writeWebIcons(webIconDir, byName, dataDir)) {
+        std::fprintf(stderr, "artgen: cannot write the web icons in %s\n", webIconDir.c_str());
         return 1;
     }
     return 0;

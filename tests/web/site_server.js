@@ -1,0 +1,62 @@
+// The site as a host serves it, on a free port of 127.0.0.1, and as hosts fail:
+// the first folder of the path picks how. /site/ serves every file as it is;
+// /missing-data/, /missing-wasm/ and /missing-js/ answer 404 for that file;
+// /cut-data/ promises the whole .data and breaks the connection halfway;
+// /short-data/ serves half the .data as if it were whole; /slow/ sends the
+// .wasm and .data in small pieces, 20 a second. stop() is the network going
+// away: the server closes and drops every open connection.
+"use strict";
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
+                ".webmanifest": "application/manifest+json", ".data": "application/octet-stream" };
+
+function serveSite(site) {
+  const sockets = new Set();
+  const server = http.createServer((request, response) => {
+    const [, mode, name = ""] = decodeURIComponent(new URL(request.url, "http://x").pathname).split("/");
+    const file = name || "index.html";
+    const ext = path.extname(file);
+    const full = path.join(site, path.basename(file));
+    if (mode === "missing-" + ext.slice(1) || !fs.existsSync(full)) {
+      response.writeHead(404, { "Content-Type": "text/plain" });
+      response.end("not found");
+      return;
+    }
+    const bytes = fs.readFileSync(full);
+    const headers = { "Content-Type": types[ext] || "application/octet-stream" };
+    if (ext === ".data" && mode === "cut-data") {
+      response.writeHead(200, { ...headers, "Content-Length": bytes.length });
+      response.write(bytes.subarray(0, bytes.length >> 1), () => setTimeout(() => request.socket.destroy(), 100));
+    } else if (ext === ".data" && mode === "short-data") {
+      response.writeHead(200, headers);
+      response.end(bytes.subarray(0, bytes.length >> 1));
+    } else if ((ext === ".data" || ext === ".wasm") && mode === "slow") {
+      response.writeHead(200, { ...headers, "Content-Length": bytes.length });
+      let at = 0;
+      const drip = setInterval(() => {
+        response.write(bytes.subarray(at, at += 16384));
+        if (at >= bytes.length) clearInterval(drip), response.end();
+      }, 50);
+      request.on("close", () => clearInterval(drip));
+    } else {
+      response.writeHead(200, headers);
+      response.end(bytes);
+    }
+  });
+  server.on("connection", socket => {
+    sockets.add(socket);
+    socket.on("close", () => sockets.delete(socket));
+  });
+  return new Promise(ready => server.listen(0, "127.0.0.1", () => ready({
+    url: mode => `http://127.0.0.1:${server.address().port}/${mode}/`,
+    stop: () => new Promise(done => {
+      server.close(done);
+      for (const socket of sockets) socket.destroy();
+    }),
+  })));
+}
+
+module.exports = { serveSite };
