@@ -1,9 +1,9 @@
 #include "gfx/sprite.h"
 
+#include "gfx/pixels.h"
 #include "gfx/tables.h"
 
 #include <algorithm>
-#include <cstring>
 
 Sprite::Sprite(Image* img, uint16_t frames)
     : screen(img->screen),
@@ -63,11 +63,10 @@ void Sprite::draw(int16_t x, int16_t y) {
         // four pixels at a time and blend only along the soft edges.
         int j = j0;
         for (; j + 4 <= j1; j += 4) {
-            uint64_t four;
-            std::memcpy(&four, mask + j, sizeof four);
+            const uint64_t four = fourPixels(mask + j);
             if ((four & fourTimes(clearBits)) == 0) continue;
             if ((four & fourTimes(solidBits)) == fourTimes(solidBits)) {
-                std::memcpy(row + x + j, colour + j, sizeof four);
+                copyFour(row + x + j, colour + j);
                 continue;
             }
             for (int k = j; k < j + 4; k++) drawPixel(row[x + k], colour[k], mask[k]);

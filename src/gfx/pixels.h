@@ -1,0 +1,89 @@
+// The few inner pixel loops whose best code differs between the CPUs the game
+// runs on. On x86 GCC moves a fixed block of pixels as one vector, and a fixed
+// 8-byte copy is one load from any address (in WebAssembly too), so there the
+// drawing works on fixed blocks. The handheld's ARMv4T has neither vectors nor
+// unaligned loads: GCC turns each such block into a call of the C library's
+// memcpy for 8 or 16 bytes, and plain loops of single pixels, with conditional
+// stores, are the fast code there. Each loop comes in both forms; `pixelBlocks`
+// picks this CPU's, and the tests run both.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+constexpr bool pixelBlocks = false;
+#else
+constexpr bool pixelBlocks = true;
+#endif
+
+// Copies the pixels of `in` that are not `key` onto `out`; keyed pixels keep what
+// is under them.
+template <bool blocks = pixelBlocks>
+inline void keyedRun(uint16_t* out, const uint16_t* in, int n, uint16_t key) {
+    if constexpr (blocks) {
+        // Every load before any store and a select in place of a branch: eight
+        // pixels as one vector.
+        int j = 0;
+        for (; j + 8 <= n; j += 8) {
+            uint16_t over[8], under[8];
+            for (int k = 0; k < 8; k++) over[k] = in[j + k];
+            for (int k = 0; k < 8; k++) under[k] = out[j + k];
+            for (int k = 0; k < 8; k++) under[k] = over[k] != key ? over[k] : under[k];
+            for (int k = 0; k < 8; k++) out[j + k] = under[k];
+        }
+        for (; j < n; j++)
+            if (in[j] != key) out[j] = in[j];
+    } else {
+        // A load, a compare and a conditional store a pixel, one count and
+        // branch for eight.
+#pragma GCC unroll 8
+        for (int j = 0; j < n; j++)
+            if (in[j] != key) out[j] = in[j];
+    }
+}
+
+// Sets n pixels to one colour.
+template <bool blocks = pixelBlocks>
+inline void fillRun(uint16_t* out, int n, uint16_t colour) {
+    if constexpr (blocks) {
+        std::fill_n(out, n, colour);
+    } else {
+        // Two pixels a word store once the row is word-aligned.
+        if (n > 0 && reinterpret_cast<uintptr_t>(out) & 2) {
+            *out++ = colour;
+            n--;
+        }
+        using Word [[gnu::may_alias]] = uint32_t;
+        Word* words = reinterpret_cast<Word*>(out);
+        const uint32_t pair = colour * 0x00010001u;
+#pragma GCC unroll 8
+        for (int k = 0; k < n / 2; k++) words[k] = pair;
+        if (n & 1) out[n - 1] = colour;
+    }
+}
+
+// Four pixels as one 64-bit value, for tests that look at four at once; which
+// pixel lands in which quarter depends on the CPU, so the tests must treat the
+// four alike.
+template <bool blocks = pixelBlocks>
+inline uint64_t fourPixels(const uint16_t* p) {
+    if constexpr (blocks) {
+        uint64_t four;
+        std::memcpy(&four, p, sizeof four);
+        return four;
+    } else {
+        return uint64_t(p[2] | uint32_t(p[3]) << 16) << 32 | (p[0] | uint32_t(p[1]) << 16);
+    }
+}
+
+// Copies four pixels.
+template <bool blocks = pixelBlocks>
+inline void copyFour(uint16_t* out, const uint16_t* in) {
+    if constexpr (blocks) {
+        std::memcpy(out, in, 4 * sizeof *out);
+    } else {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; k++) out[k] = in[k];
+    }
+}
