@@ -29,18 +29,24 @@ static constexpr int screenWeight(int a) { return 256 * (64 - a) / 63; }
 constexpr uint16_t solidBits = 0x0700, clearBits = 0x07C0;
 constexpr uint64_t fourTimes(uint16_t bits) { return bits * 0x0001000100010001ull; }
 
+// Only the soft edges of a figure blend: a few dozen pixels a frame, kept out of
+// the loops over the rest.
+[[gnu::noinline]] static void blendPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
+    const int a = (mask >> 5) & 0x3F;
+    const unsigned ws = spriteWeight(a), wd = screenWeight(a);
+    const unsigned s = colour, d = out;
+    const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
+    const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
+    const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
+    out = uint16_t(r << 11 | g << 5 | b);
+}
+
 static inline void drawPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
-    if ((mask & solidBits) == solidBits) {
+    if ((mask & clearBits) == 0) return;
+    if ((mask & solidBits) == solidBits)
         out = colour;
-    } else if (mask & clearBits) {
-        const int a = (mask >> 5) & 0x3F;
-        const unsigned ws = spriteWeight(a), wd = screenWeight(a);
-        const unsigned s = colour, d = out;
-        const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
-        const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
-        const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
-        out = uint16_t(r << 11 | g << 5 | b);
-    }
+    else
+        blendPixel(out, colour, mask);
 }
 
 void Sprite::draw(int16_t x, int16_t y) {
@@ -65,7 +71,7 @@ void Sprite::draw(int16_t x, int16_t y) {
         for (; j + 4 <= j1; j += 4) {
             const uint64_t four = fourPixels(mask + j);
             if ((four & fourTimes(clearBits)) == 0) continue;
-            if ((four & fourTimes(solidBits)) == fourTimes(solidBits)) {
+            if ((~four & fourTimes(solidBits)) == 0) {
                 copyFour(row + x + j, colour + j);
                 continue;
             }
