@@ -37,8 +37,13 @@ inline void keyedRun(uint16_t* out, const uint16_t* in, int n, uint16_t key) {
     } else {
         // A load, a compare and a conditional store a pixel, one count and
         // branch for eight.
+        const int whole = n & ~7;
+        for (int j = 0; j < whole; j += 8) {
 #pragma GCC unroll 8
-        for (int j = 0; j < n; j++)
+            for (int k = 0; k < 8; k++)
+                if (in[j + k] != key) out[j + k] = in[j + k];
+        }
+        for (int j = whole; j < n; j++)
             if (in[j] != key) out[j] = in[j];
     }
 }
