@@ -30,8 +30,10 @@ std::vector<uint16_t> randomPixels(std::mt19937& random) {
     return px;
 }
 
-template <bool blocks>
-void checkKeyedRun() {
+// Copies with and without the key, over every length and both alignments of
+// either end.
+template <bool blocks, bool keyed>
+void checkRun() {
     std::mt19937 random(7);
     for (int n = 0; n <= lengths; n++)
         for (int outOffset : {0, 1})
@@ -40,10 +42,13 @@ void checkKeyedRun() {
                 Row out, expected;
                 for (size_t k = 0; k < out.px.size(); k++) out.px[k] = expected.px[k] = uint16_t(random());
                 for (int j = 0; j < n; j++)
-                    if (in[inOffset + j] != key) expected.at(outOffset)[j] = in[inOffset + j];
-                keyedRun<blocks>(out.at(outOffset), in.data() + inOffset, n, key);
-                ASSERT_EQ(out.px, expected.px) << "blocks " << blocks << ", n " << n << ", offsets " << outOffset
-                                               << " " << inOffset;
+                    if (!keyed || in[inOffset + j] != key) expected.at(outOffset)[j] = in[inOffset + j];
+                if (keyed)
+                    keyedRun<blocks>(out.at(outOffset), in.data() + inOffset, n, key);
+                else
+                    copyRun<blocks>(out.at(outOffset), in.data() + inOffset, n);
+                ASSERT_EQ(out.px, expected.px) << "blocks " << blocks << ", keyed " << keyed << ", n " << n
+                                               << ", offsets " << outOffset << " " << inOffset;
             }
 }
 
@@ -77,9 +82,11 @@ void checkFour() {
     }
 }
 
-TEST(Pixels, KeyedRunsCopyAllButTheKey) {
-    checkKeyedRun<true>();
-    checkKeyedRun<false>();
+TEST(Pixels, RunsCopyEveryPixelKeyedRunsAllButTheKey) {
+    checkRun<true, false>();
+    checkRun<false, false>();
+    checkRun<true, true>();
+    checkRun<false, true>();
 }
 
 TEST(Pixels, FillRunsSetEveryPixelOfTheRunAndNoOther) {

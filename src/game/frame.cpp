@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 constexpr uint16_t layerKey = 0xF81F;   // transparent in layers 2 and 3
 constexpr uint16_t greyBand = 0xC618;   // behind the trees of layer 3
@@ -30,10 +29,8 @@ static const char* const creditLines[] = {
 
 constexpr int rowPixels = 320;
 
-// Layer 1 hides everything under it: a run of it is one copy.
-static void copyRun(uint16_t* out, const uint16_t* in, int n) { std::memcpy(out, in, size_t(n) * sizeof *out); }
-
-// Magenta pixels of layers 2 and 3 keep what is under them.
+// Layer 1 hides everything under it; magenta pixels of layers 2 and 3 keep what
+// is under them.
 static void keyedLayerRun(uint16_t* out, const uint16_t* in, int n) { keyedRun(out, in, n, layerKey); }
 
 // The 320 columns of a 512-wide layer row seen from `scroll` are at most two
@@ -58,7 +55,7 @@ void drawBackground() {
     const int top2 = 160 - parallaxY / 3;
     const int top3 = 200 - parallaxY / 2;
     for (int i = 0; i < horizonRows; i++)
-        layerRow<copyRun>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
+        layerRow<copyRun<>>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[i], 0);
         int row = top2 + i;

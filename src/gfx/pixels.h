@@ -1,11 +1,13 @@
 // The few inner pixel loops whose best code differs between the CPUs the game
 // runs on. On x86 GCC moves a fixed block of pixels as one vector, and a fixed
 // 8-byte copy is one load from any address (in WebAssembly too), so there the
-// drawing works on fixed blocks. The handheld's ARMv4T has neither vectors nor
-// unaligned loads: GCC turns each such block into a call of the C library's
-// memcpy for 8 or 16 bytes, and plain loops of single pixels, with conditional
-// stores, are the fast code there. Each loop comes in both forms; `pixelBlocks`
-// picks this CPU's, and the tests run both.
+// loops work on fixed blocks, and even a plain copy of a run goes faster that
+// way than through a call of the C library's memcpy. The handheld's ARMv4T has
+// neither vectors nor unaligned loads: GCC turns each fixed block into a call of
+// memcpy for 8 or 16 bytes, so there a run is one memcpy of its whole length,
+// which moves it with multiple-word loads and stores, and plain loops of single
+// pixels with conditional stores do the rest. Each loop comes in both forms;
+// `pixelBlocks` picks this CPU's, and the tests run both.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +18,22 @@ constexpr bool pixelBlocks = false;
 #else
 constexpr bool pixelBlocks = true;
 #endif
+
+// Copies n pixels.
+template <bool blocks = pixelBlocks>
+inline void copyRun(uint16_t* out, const uint16_t* in, int n) {
+    if constexpr (blocks) {
+        int j = 0;
+        for (; j + 8 <= n; j += 8) {
+            uint16_t block[8];
+            for (int k = 0; k < 8; k++) block[k] = in[j + k];
+            for (int k = 0; k < 8; k++) out[j + k] = block[k];
+        }
+        for (; j < n; j++) out[j] = in[j];
+    } else {
+        std::memcpy(out, in, size_t(n) * sizeof *out);
+    }
+}
 
 // Copies the pixels of `in` that are not `key` onto `out`; keyed pixels keep what
 // is under them.
