@@ -23,8 +23,9 @@ constexpr bool pixelBlocks = true;
 template <bool blocks = pixelBlocks>
 inline void copyRun(uint16_t* out, const uint16_t* in, int n) {
     if constexpr (blocks) {
+        const int whole = n & ~7;
         int j = 0;
-        for (; j + 8 <= n; j += 8) {
+        for (; j < whole; j += 8) {
             uint16_t block[8];
             for (int k = 0; k < 8; k++) block[k] = in[j + k];
             for (int k = 0; k < 8; k++) out[j + k] = block[k];
@@ -42,8 +43,9 @@ inline void keyedRun(uint16_t* out, const uint16_t* in, int n, uint16_t key) {
     if constexpr (blocks) {
         // Every load before any store and a select in place of a branch: eight
         // pixels as one vector.
+        const int whole = n & ~7;
         int j = 0;
-        for (; j + 8 <= n; j += 8) {
+        for (; j < whole; j += 8) {
             uint16_t over[8], under[8];
             for (int k = 0; k < 8; k++) over[k] = in[j + k];
             for (int k = 0; k < 8; k++) under[k] = out[j + k];
