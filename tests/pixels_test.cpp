@@ -1,6 +1,7 @@
 // The pixel loops in both their forms, the blocks the desktop runs and the plain
 // loops the handheld runs, whichever this machine uses: every length around the
-// block sizes, both word alignments, and nothing written outside the run.
+// block sizes (and a negative one, which writes nothing), both word alignments,
+// and nothing written outside the run.
 #include "gfx/pixels.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::vector<uint16_t> randomPixels(std::mt19937& random) {
 template <bool blocks, bool keyed>
 void checkRun() {
     std::mt19937 random(7);
-    for (int n = 0; n <= lengths; n++)
+    for (int n = -1; n <= lengths; n++)
         for (int outOffset : {0, 1})
             for (int inOffset : {0, 1}) {
                 const std::vector<uint16_t> in = randomPixels(random);
@@ -54,10 +55,10 @@ void checkRun() {
 
 template <bool blocks>
 void checkFillRun() {
-    for (int n = 0; n <= lengths; n++)
+    for (int n = -1; n <= lengths; n++)
         for (int offset : {0, 1}) {
             Row out, expected;
-            std::fill_n(expected.at(offset), n, uint16_t(0xC618));
+            std::fill_n(expected.at(offset), std::max(n, 0), uint16_t(0xC618));
             fillRun<blocks>(out.at(offset), n, 0xC618);
             ASSERT_EQ(out.px, expected.px) << "blocks " << blocks << ", n " << n << ", offset " << offset;
         }

@@ -31,7 +31,7 @@ inline void copyRun(uint16_t* out, const uint16_t* in, int n) {
             for (int k = 0; k < 8; k++) out[j + k] = block[k];
         }
         for (; j < n; j++) out[j] = in[j];
-    } else {
+    } else if (n > 0) {
         std::memcpy(out, in, size_t(n) * sizeof *out);
     }
 }
@@ -58,12 +58,13 @@ inline void keyedRun(uint16_t* out, const uint16_t* in, int n, uint16_t key) {
         // A load, a compare and a conditional store a pixel, one count and
         // branch for eight.
         const int whole = n & ~7;
-        for (int j = 0; j < whole; j += 8) {
+        int j = 0;
+        for (; j < whole; j += 8) {
 #pragma GCC unroll 8
             for (int k = 0; k < 8; k++)
                 if (in[j + k] != key) out[j + k] = in[j + k];
         }
-        for (int j = whole; j < n; j++)
+        for (; j < n; j++)
             if (in[j] != key) out[j] = in[j];
     }
 }
@@ -75,7 +76,8 @@ inline void fillRun(uint16_t* out, int n, uint16_t colour) {
         std::fill_n(out, n, colour);
     } else {
         // Two pixels a word store once the row is word-aligned.
-        if (n > 0 && reinterpret_cast<uintptr_t>(out) & 2) {
+        if (n <= 0) return;
+        if (reinterpret_cast<uintptr_t>(out) & 2) {
             *out++ = colour;
             n--;
         }
