@@ -120,7 +120,8 @@ arm: deps
 arm-test: arm
 	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md).
+# ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md);
+# the status is 1 when drawing + tick exceed 1.6 million (marked !).
 bench-arm: arm
 	bash bench/arm_count.sh $(ARM_BUILD)
 

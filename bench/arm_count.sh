@@ -3,11 +3,15 @@
 # and the game's drawing alone without SDL_UpdateRect) and of one tick of that play,
 # counted under qemu-arm by a plugin between the markers of snowtrek-one-frame: a
 # figure that does not drift with the load. Each is broken down by function, with
-# the share of the division routines (the ARMv4T has no divide instruction).
+# the share of the division routines (the ARMv4T has no divide instruction). The
+# drawing and the tick together must stay within the handheld's budget: over it,
+# the figure is marked ! and the status is 1.
 #   bench/arm_count.sh ARM_BUILD [TOP]     (make bench-arm; TOP functions listed, 12)
 set -eu
 build=$(cd "${1:?arm build dir}" && pwd)
 top=${2:-12}
+budget=1600000  # drawing + tick of that frame
+spent=0
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 plugin=$out/arm_count.so
@@ -44,6 +48,7 @@ for mode in frame drawing tick; do
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy qemu-arm -L "$build/sysroot" -plugin "$plugin" -d plugin \
         -D "$out/$mode.log" "$build/snowtrek-one-frame" "$mode" >/dev/null
     total=$(awk '$1 == "total" { print $2 }' "$out/$mode.log")
+    [ -n "$total" ] || { echo "$mode: no count in qemu's log" >&2; exit 1; }
     grep -v '^total ' "$out/$mode.log" | name_places |
         awk '{ n = $1; $1 = ""; sub(/^ /, ""); sum[$0] += n } END { for (f in sum) print sum[f], f }' |
         sort -rn >"$out/$mode.named"
@@ -51,4 +56,10 @@ for mode in frame drawing tick; do
     echo "$mode: $total instructions, $divisions in division routines ($(awk -v d="$divisions" -v t="$total" \
         'BEGIN { printf "%.1f", t ? 100 * d / t : 0 }') %)"
     head -n "$top" "$out/$mode.named" | c++filt | sed "s/^/  /"
+    [ "$mode" = frame ] || spent=$((spent + total))
 done
+awk -v s="$spent" -v b="$budget" 'BEGIN {
+    printf "drawing + tick: %d instructions (target <= %d)%s\n", s, b, s <= b ? "" : " !"
+    if (s > b) print "1 target missed (marked !)"
+    exit s > b
+}'

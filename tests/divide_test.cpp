@@ -1,5 +1,5 @@
 // The rasteriser's division by reciprocal gives the quotient of the plain division,
-// truncated toward zero, for every dividend and divisor.
+// truncated toward zero, for every dividend and divisor, in 64 and in 32 bits.
 #include "mesh/divide.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,15 @@
 
 namespace {
 
+// Both forms of the division where the operands fit in 32 bits, the 64-bit one
+// elsewhere; the smallest 64-bit number, never a quotient here, marks the two
+// forms disagreeing.
+int64_t quotient(int64_t n, int64_t d) {
+    const int64_t wide = divideTruncating(n, d);
+    if (n < INT32_MIN || n > INT32_MAX || d > INT32_MAX) return wide;
+    return divideTruncating(int32_t(n), int32_t(d)) == wide ? wide : std::numeric_limits<int64_t>::min();
+}
+
 // Inside the reciprocal's range, every dividend of every divisor. The reciprocal's
 // quotient never falls as the dividend grows and is never below the true one, so
 // where it is right at both ends of a run of dividends with one quotient, it is right
@@ -19,9 +28,9 @@ TEST(Divide, EveryQuotientInsideTheReciprocalsRange) {
         for (int64_t q = 0; q * d < reciprocalDividends; q++) {
             const int64_t first = q * d, last = std::min(q * d + d - 1, reciprocalDividends - 1);
             for (int64_t n : {first, last}) {
-                if (divideTruncating(n, d) != q || divideTruncating(-n, d) != -q)
-                    FAIL() << n << " / " << d << " gives " << divideTruncating(n, d) << ", "
-                           << -n << " / " << d << " gives " << divideTruncating(-n, d) << ", not ±" << q;
+                if (quotient(n, d) != q || quotient(-n, d) != -q)
+                    FAIL() << n << " / " << d << " gives " << quotient(n, d) << ", "
+                           << -n << " / " << d << " gives " << quotient(-n, d) << ", not ±" << q;
             }
         }
 }
@@ -32,8 +41,8 @@ TEST(Divide, AtAndPastTheEdgesOfTheReciprocalsRange) {
     const int64_t divisors[] = {1, 2, 3, 7, 255, 256, 1023, 1024, 1025, 65536, top, 4 * top};
     for (int64_t n : dividends)
         for (int64_t d : divisors) {
-            EXPECT_EQ(divideTruncating(n, d), n / d) << n << " / " << d;
-            EXPECT_EQ(divideTruncating(-n, d), -n / d) << -n << " / " << d;
+            EXPECT_EQ(quotient(n, d), n / d) << n << " / " << d;
+            EXPECT_EQ(quotient(-n, d), -n / d) << -n << " / " << d;
         }
 }
 
@@ -43,7 +52,7 @@ TEST(Divide, RandomPairsOfEverySize) {
     for (int i = 0; i < 2000000; i++) {
         const int64_t n = int64_t(random() >> (1 + random() % 63)) * (random() % 2 ? 1 : -1);
         const int64_t d = std::max<int64_t>(1, int64_t(random() >> (33 + random() % 31)));
-        ASSERT_EQ(divideTruncating(n, d), n / d) << n << " / " << d;
+        ASSERT_EQ(quotient(n, d), n / d) << n << " / " << d;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -101,6 +102,52 @@ TEST(MeshTransform, OffsetsAndBothRotationsTogether) {
         EXPECT_EQ(m.projX[0], c.column);
         EXPECT_EQ(m.projY[0], c.row);
     }
+}
+
+// Every vertex against the rules in plain 64-bit arithmetic: coordinates, offsets
+// and depths of every size, so that both sides of where the transform can work
+// in 32 bits, and the seam between them, are met many times.
+TEST(MeshTransform, EveryVertexAsThePlainRulesGiveIt) {
+    constexpr int count = 64;
+    Mesh& m = pointMesh(std::vector<std::array<double, 3>>(count, {0, 0, 0}));
+    std::mt19937 random(1225);
+    const auto anySize = [&](int bits) {  // |n| below 2^bits, small sizes as likely as large
+        const int64_t n = int64_t(random() % (uint64_t(1) << (random() % bits)));
+        return random() % 2 ? n : -n;
+    };
+    int drawn = 0, behind = 0;
+    for (int round = 0; round < 20000; round++) {
+        m.pitch = int16_t(random() % tableAngles);
+        m.yaw = int16_t(random() % tableAngles);
+        m.offsetX = int16_t(anySize(16));
+        m.offsetY = int16_t(anySize(16));
+        m.depth = int16_t(anySize(16));
+        m.centerX = int16_t(anySize(16));
+        m.centerY = int16_t(anySize(16));
+        for (int i = 0; i < 3 * count; i++) m.vertices[i] = int32_t(anySize(32));
+        m.transform();
+
+        const int64_t sp = sinTable[m.pitch], cp = cosTable[m.pitch], sw = sinTable[m.yaw], cw = cosTable[m.yaw];
+        bool seen = true;
+        for (int i = 0; i < count; i++) {
+            const int64_t x = m.vertices[3 * i] + int64_t(m.offsetX) * 256,
+                          y = m.vertices[3 * i + 1] + int64_t(m.offsetY) * 256, z = m.vertices[3 * i + 2];
+            const int64_t y1 = (cp * y >> 8) - (sp * z >> 8), z1 = (sp * y >> 8) + (cp * z >> 8);
+            const int64_t x2 = (sw * y1 >> 8) + (cw * x >> 8), y2 = (cw * y1 >> 8) - (sw * x >> 8);
+            const int64_t d = y2 - int64_t(m.depth) * 256;
+            seen = seen && d > 0;
+            const int16_t column = d > 0 ? int16_t((51200 * x2 / d + m.centerX * 256) >> 8) : m.centerX;
+            const int16_t row = d > 0 ? int16_t((51200 * z1 / d + m.centerY * 256) >> 8) : m.centerY;
+            if (m.projX[i] != column || m.projY[i] != row)
+                FAIL() << "vertex (" << x << ", " << y << ", " << z << ") pitch " << m.pitch << " yaw " << m.yaw
+                       << " depth " << m.depth << ": (" << m.projX[i] << ", " << m.projY[i] << "), not (" << column
+                       << ", " << row << ")";
+            d > 0 ? drawn++ : behind++;
+        }
+        EXPECT_EQ(m.projected, seen);
+    }
+    EXPECT_GT(drawn, 100000);
+    EXPECT_GT(behind, 100000);
 }
 
 TEST(MeshTransform, AnglesAreReducedAndKept) {

@@ -5,12 +5,13 @@
 #include "game/presents.h"
 #include "game/state.h"
 #include "game/terrain.h"
+#include "gfx/pixels.h"
 #include "gfx/tables.h"
 
 #include <algorithm>
 #include <cstdio>
 
-constexpr uint16_t layerKey = 0xF81F;   // transparent in layers 2 and 3 and the terrain
+constexpr uint16_t layerKey = 0xF81F;   // transparent in layers 2 and 3
 constexpr uint16_t greyBand = 0xC618;   // behind the trees of layer 3
 constexpr int screenRows = 240;
 
@@ -28,32 +29,9 @@ static const char* const creditLines[] = {
 
 constexpr int rowPixels = 320;
 
-// Runs of pixels go eight at a time through small buffers: with every load made
-// before any store, the compiler is free to move the eight as one vector, and a
-// select in place of a branch per pixel lets it do the same for keyed runs.
-static void copyRun(uint16_t* out, const uint16_t* in, int n) {
-    int j = 0;
-    for (; j + 8 <= n; j += 8) {
-        uint16_t block[8];
-        for (int k = 0; k < 8; k++) block[k] = in[j + k];
-        for (int k = 0; k < 8; k++) out[j + k] = block[k];
-    }
-    for (; j < n; j++) out[j] = in[j];
-}
-
-// Keyed pixels keep what is under them.
-static void keyedRun(uint16_t* out, const uint16_t* in, int n) {
-    int j = 0;
-    for (; j + 8 <= n; j += 8) {
-        uint16_t over[8], under[8];
-        for (int k = 0; k < 8; k++) over[k] = in[j + k];
-        for (int k = 0; k < 8; k++) under[k] = out[j + k];
-        for (int k = 0; k < 8; k++) under[k] = over[k] != layerKey ? over[k] : under[k];
-        for (int k = 0; k < 8; k++) out[j + k] = under[k];
-    }
-    for (; j < n; j++)
-        if (in[j] != layerKey) out[j] = in[j];
-}
+// Layer 1 hides everything under it; magenta pixels of layers 2 and 3 keep what
+// is under them.
+static void keyedLayerRun(uint16_t* out, const uint16_t* in, int n) { keyedRun(out, in, n, layerKey); }
 
 // The 320 columns of a 512-wide layer row seen from `scroll` are at most two
 // runs, one either side of the seam where the layer wraps.
@@ -65,7 +43,7 @@ static void layerRow(uint16_t* out, const uint16_t* row, uint16_t scroll) {
     run(out + first, row, rowPixels - first);
 }
 
-static void fillRow(uint16_t* out, uint16_t colour) { std::fill_n(out, rowPixels, colour); }
+static void fillRow(uint16_t* out, uint16_t colour) { fillRun(out, rowPixels, colour); }
 
 // Each layer row first clears its own band row, then lands where the parallax
 // puts it; rows the parallax pushes off the screen are skipped.
@@ -77,18 +55,18 @@ void drawBackground() {
     const int top2 = 160 - parallaxY / 3;
     const int top3 = 200 - parallaxY / 2;
     for (int i = 0; i < horizonRows; i++)
-        layerRow<copyRun>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
+        layerRow<copyRun<>>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[i], 0);
         int row = top2 + i;
         if (row >= 0 && row < screenRows)
-            layerRow<keyedRun>(px + rowOffset320[row], layer2 + rowOffset512[i], horizonScroll2);
+            layerRow<keyedLayerRun>(px + rowOffset320[row], layer2 + rowOffset512[i], horizonScroll2);
     }
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[160 + i], greyBand);
         int row = top3 + i;
         if (row >= 0 && row < screenRows)
-            layerRow<keyedRun>(px + rowOffset320[row], layer3 + rowOffset512[i], horizonScroll3);
+            layerRow<keyedLayerRun>(px + rowOffset320[row], layer3 + rowOffset512[i], horizonScroll3);
     }
 }
 
@@ -107,7 +85,7 @@ static void drawPresents() {
 // The strip's lower 50 rows make the snow at the bottom of the screen.
 void drawTerrain() {
     for (int i = 0; i < 50; i++)
-        keyedRun(screen->pixels + rowOffset320[190 + i], terrainPixels + rowOffset320[70 + i], rowPixels);
+        keyedRun(screen->pixels + rowOffset320[190 + i], terrainPixels + rowOffset320[70 + i], rowPixels, terrainSky);
 }
 
 // A bob of +-5 rows from the sine table; angles wrap as unsigned 32-bit values.

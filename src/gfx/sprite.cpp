@@ -1,9 +1,9 @@
 #include "gfx/sprite.h"
 
+#include "gfx/pixels.h"
 #include "gfx/tables.h"
 
 #include <algorithm>
-#include <cstring>
 
 Sprite::Sprite(Image* img, uint16_t frames)
     : screen(img->screen),
@@ -29,18 +29,24 @@ static constexpr int screenWeight(int a) { return 256 * (64 - a) / 63; }
 constexpr uint16_t solidBits = 0x0700, clearBits = 0x07C0;
 constexpr uint64_t fourTimes(uint16_t bits) { return bits * 0x0001000100010001ull; }
 
+// Only the soft edges of a figure blend: a few dozen pixels a frame, kept out of
+// the loops over the rest.
+[[gnu::noinline]] static void blendPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
+    const int a = (mask >> 5) & 0x3F;
+    const unsigned ws = spriteWeight(a), wd = screenWeight(a);
+    const unsigned s = colour, d = out;
+    const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
+    const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
+    const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
+    out = uint16_t(r << 11 | g << 5 | b);
+}
+
 static inline void drawPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
-    if ((mask & solidBits) == solidBits) {
+    if ((mask & clearBits) == 0) return;
+    if ((mask & solidBits) == solidBits)
         out = colour;
-    } else if (mask & clearBits) {
-        const int a = (mask >> 5) & 0x3F;
-        const unsigned ws = spriteWeight(a), wd = screenWeight(a);
-        const unsigned s = colour, d = out;
-        const unsigned r = ((d >> 11) * wd + (s >> 11) * ws) >> 8;
-        const unsigned g = (((d >> 5) & 63) * wd + ((s >> 5) & 63) * ws) >> 8;
-        const unsigned b = ((d & 31) * wd + (s & 31) * ws) >> 8;
-        out = uint16_t(r << 11 | g << 5 | b);
-    }
+    else
+        blendPixel(out, colour, mask);
 }
 
 void Sprite::draw(int16_t x, int16_t y) {
@@ -63,11 +69,10 @@ void Sprite::draw(int16_t x, int16_t y) {
         // four pixels at a time and blend only along the soft edges.
         int j = j0;
         for (; j + 4 <= j1; j += 4) {
-            uint64_t four;
-            std::memcpy(&four, mask + j, sizeof four);
+            const uint64_t four = fourPixels(mask + j);
             if ((four & fourTimes(clearBits)) == 0) continue;
-            if ((four & fourTimes(solidBits)) == fourTimes(solidBits)) {
-                std::memcpy(row + x + j, colour + j, sizeof four);
+            if ((~four & fourTimes(solidBits)) == 0) {
+                copyFour(row + x + j, colour + j);
                 continue;
             }
             for (int k = j; k < j + 4; k++) drawPixel(row[x + k], colour[k], mask[k]);

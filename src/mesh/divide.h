@@ -28,3 +28,13 @@ inline int64_t divideTruncating(int64_t n, int64_t d) {
     const int64_t q = int64_t((uint64_t(size) * reciprocals[d]) >> 32);
     return n < 0 ? -q : q;
 }
+
+// The same for 32-bit operands, without the 64-bit arithmetic that the ARM does
+// in pairs of instructions.
+inline int32_t divideTruncating(int32_t n, int32_t d) {
+    const uint32_t size = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
+    if (d > reciprocalDivisors || size >= uint32_t(reciprocalDividends)) return n / d;
+    if (d == 1) return n;
+    const int32_t q = int32_t((uint64_t(size) * reciprocals[d]) >> 32);
+    return n < 0 ? -q : q;
+}
