@@ -87,7 +87,7 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     int icons = 0;
     for (const auto& entry : fs::directory_iterator(out / "icons"))
         pairs[entry.path()] = fs::path("packaging/icons") / entry.path().filename(), icons++;
-    EXPECT_EQ(icons, 5) << "the desktop icons at 32, 48, 64, 128 and 256 pixels";
+    EXPECT_EQ(icons, 6) << "the desktop icons at 32, 48, 64, 128 and 256 pixels, and Windows's holding them all";
     for (const auto& [made, kept] : pairs) {
         ASSERT_TRUE(fs::exists(kept)) << kept << " is not checked in";
         EXPECT_TRUE(slurp(made) == slurp(kept)) << kept << " differs from what the generator makes";

@@ -1,5 +1,6 @@
 // The desktop icons, one square picture per size, written as
-// `dir`/snowtrek-<size>.png with transparency.
+// `dir`/snowtrek-<size>.png with transparency, and all of them together as
+// `dir`/snowtrek.ico for Windows.
 #pragma once
 #include "canvas.h"
 
