@@ -64,3 +64,16 @@ endfunction()
 #   program, and compare a game with music and one without in a forked child.
 set(SNOWTREK_TESTS_NOT_HERE game_binary_test launcher_test window_test bad_data_test gamepad_sdl_test
     music_pack_test music_test)
+
+# The shell tests name the programs as on Linux: beside each .exe they start, a
+# link without the .exe, which Wine runs all the same.
+function(snowtrek_windows_program_links)
+  set(programs itgen snowtrek-replay snowtrek-soak snowtrek-text artgen)
+  set(links "")
+  foreach(program ${programs})
+    list(APPEND links COMMAND ${CMAKE_COMMAND} -E create_symlink ${program}.exe ${CMAKE_BINARY_DIR}/${program})
+  endforeach()
+  add_custom_target(program-links ALL ${links})
+  add_dependencies(program-links ${programs})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL snowtrek_windows_program_links)

@@ -31,6 +31,15 @@
 
 namespace fixtures {
 
+// Any character but a line end, in the regular expressions of death tests:
+// POSIX's bracket expression on Linux; GoogleTest's own expressions on Windows
+// have no brackets, but there a dot stops at a line end.
+#ifdef _WIN32
+inline const std::string lineChar = ".";
+#else
+inline const std::string lineChar = "[^\n]";
+#endif
+
 // SDL opens one video mode per process, so every test of a program shares this
 // Screen (320 x 240 x 16, headless unless a driver is already chosen).
 inline Screen& testScreen() {
@@ -62,20 +71,29 @@ inline std::vector<std::string> ownProgram(const std::string& path) {
 // A directory of this test program's own for fixture files. Only the process that
 // made it removes it: children that exit through our own exit paths leave it be.
 inline const std::string& tempDir() {
-    static const pid_t owner = getpid();
-    // Kept on the heap so it outlives the static destructors that run before the handler.
+    // A death test's child on Windows runs the program anew, and finds the
+    // directory its parent made in the environment.
+    static bool made = false;
     static const std::string& dir = *[] {
+        if (const char* inherited = std::getenv("SNOWTREK_TEST_DIR")) return new std::string(inherited);
         const auto base = std::filesystem::temp_directory_path();
         std::random_device random;
         for (int attempt = 0; attempt < 100; attempt++) {
             const auto name = base / ("snowtrek-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(name)) return new std::string(name.string());
+            if (std::filesystem::create_directory(name)) {
+                made = true;
+                setenv("SNOWTREK_TEST_DIR", name.string().c_str(), 1);
+                return new std::string(name.string());
+            }
         }
         std::abort();
     }();
+    static const pid_t owner = getpid();
     static const bool removedAtExit = [] {
         return std::atexit([] {
-            if (getpid() == owner) std::filesystem::remove_all(dir);
+            // Files a dying child still holds open stay (Windows will not remove them).
+            std::error_code ignored;
+            if (made && getpid() == owner) std::filesystem::remove_all(dir, ignored);
         }) == 0;
     }();
     (void)removedAtExit;

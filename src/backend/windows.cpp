@@ -41,7 +41,7 @@ static void toggleFullscreen() {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-Video openVideo(uint16_t width, uint16_t height, uint16_t) {
+Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     SDL_SetMainReady();  // main is the game's own, not SDL's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Drawn at the screen's own pixels, so that Windows does not stretch the
@@ -56,15 +56,23 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t) {
                               height * startScale, SDL_WINDOW_RESIZABLE);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer) texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture || SDL_RenderSetLogicalSize(renderer, width, height) < 0 ||
+    if (bitsPerPixel != 16) SDL_SetError("the game draws in 16 bits per pixel, not %d", int(bitsPerPixel));
+    if (bitsPerPixel != 16 || !texture || SDL_RenderSetLogicalSize(renderer, width, height) < 0 ||
         SDL_RenderSetIntegerScale(renderer, SDL_TRUE) < 0) {
         std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
         std::exit(1);
     }
     SDL_ShowCursor(SDL_DISABLE);
-    // The format decodePicture packs to: RGB565, as every picture of the game.
-    static SDL_PixelFormat* rgb565 = SDL_AllocFormat(SDL_PIXELFORMAT_RGB565);
-    return {nullptr, rgb565, new uint16_t[size_t(width) * height]()};
+    // The game draws into a surface of its own, rows exactly its width apart,
+    // uploaded to the texture once a frame.
+    uint16_t* pixels = new uint16_t[size_t(width) * height]();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 16, width * 2, SDL_PIXELFORMAT_RGB565);
+    if (!surface) {
+        std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    return {surface, surface->format, pixels};
 }
 
 void showVideo(const Video& video, int32_t width, int32_t) {

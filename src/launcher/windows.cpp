@@ -20,56 +20,51 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 int gameMain(int argc, char** argv);
 
 namespace {
 
-// stderr passes through a pipe: a thread hands everything on to the real
-// stderr (when there is one: started from Explorer there is not) and keeps a
-// copy for the box.
+// stderr goes to a temporary file of the game's own (deleted by Windows once
+// closed) for the whole run, and is handed on to the real stderr (when there is
+// one: started from Explorer there is not) at the end, so that a failed
+// start-up's words can be shown in the box as well.
 struct HeldMessages {
     int realStderr = -1;
-    std::thread reader;
-    std::mutex lock;
-    std::string kept;
-    bool released = false;
+    int file = -1;
 };
-// Never destroyed: it is still in use while the process exits.
-HeldMessages& held = *new HeldMessages;
-
-constexpr size_t keptAtMost = 4096;
+HeldMessages held;
 
 void holdMessages() {
-    int ends[2];
-    if (_pipe(ends, 4096, _O_BINARY | _O_NOINHERIT) != 0) return;
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"snt", 0, name)) return;
+    held.file = _wopen(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY | _O_NOINHERIT);
+    if (held.file < 0) return;
     std::fflush(stderr);
     held.realStderr = _dup(2);
-    _dup2(ends[1], 2);
-    _close(ends[1]);
-    held.reader = std::thread([from = ends[0]] {
-        char chunk[512];
-        for (int n; (n = _read(from, chunk, sizeof chunk)) > 0;) {
-            if (held.realStderr >= 0) _write(held.realStderr, chunk, unsigned(n));
-            std::lock_guard<std::mutex> guard(held.lock);
-            if (held.kept.size() < keptAtMost) held.kept.append(chunk, size_t(n));
-        }
-        _close(from);
-    });
+    _dup2(held.file, 2);
 }
 
-// stderr back as it was; every message has been handed on once this returns.
+// stderr back as it was, with everything written to it meanwhile; what was
+// written, for the box.
 std::string releaseMessages() {
-    if (held.released || !held.reader.joinable()) return held.kept;
-    held.released = true;
+    std::string text;
+    if (held.file < 0) return text;
     std::fflush(stderr);
-    if (held.realStderr >= 0) _dup2(held.realStderr, 2);
-    else _close(2);  // the pipe's last writing end: the reader sees its end
-    held.reader.join();
-    return held.kept;
+    _lseek(held.file, 0, SEEK_SET);
+    char chunk[512];
+    for (int n; (n = _read(held.file, chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
+    if (held.realStderr >= 0) {
+        _write(held.realStderr, text.data(), unsigned(text.size()));
+        _dup2(held.realStderr, 2);
+        _close(held.realStderr);
+    } else {
+        _close(2);
+    }
+    _close(held.file);
+    held.file = -1;
+    return text;
 }
 
 bool gameReturned = false;

@@ -92,7 +92,9 @@ for i in range(0, len(data), 3):
 print("%016x" % h)'
 }
 # Keys go to the window itself: Xvfb has no window manager to give it the focus.
-press() { xdotool keydown --window "$wid" "$1"; sleep 0.3; xdotool keyup --window "$wid" "$1"; }
+# (xdotool's complaint that Xvfb has no focused window is no news.)
+press() { hold "$1" 0.3; }
+hold() { xdotool keydown --window "$wid" "$1" 2>/dev/null; sleep "$2"; xdotool keyup --window "$wid" "$1" 2>/dev/null; }
 
 # Started from another folder, as a shortcut or a command prompt would.
 mkdir "$tmp/elsewhere"
@@ -116,15 +118,16 @@ skier_x() {
         -fill black +opaque '#FF00FF' -trim -format '%X' info: | tr -d '+'
 }
 x0=$(skier_x play)
-xdotool keydown --window "$wid" Left; sleep 1; xdotool keyup --window "$wid" Left
+hold Left 1
 shot left
 x1=$(skier_x left)
-xdotool keydown --window "$wid" Right; sleep 1; xdotool keyup --window "$wid" Right
+hold Right 1
 shot right
 x2=$(skier_x right)
 [ -n "$x0" ] && [ -n "$x1" ] && [ "$x1" -lt $((x0 - 40)) ] || fail "Left did not move the skier left ($x0 -> $x1)"
 [ -n "$x1" ] && [ -n "$x2" ] && [ "$x2" -gt $((x1 + 40)) ] || fail "Right did not move the skier right ($x1 -> $x2)"
 quit_with_escape
+[ -z "$pid" ] || { shot escape; echo "title: $(xdotool getwindowname "$wid")"; kill "$pid"; wait "$pid"; pid=; }
 [ "$(unix_lines <"$tmp/err")" = "snowtrek: no usable sound device, playing without sound" ] ||
     fail "stderr: $(cat "$tmp/err")"
 [ "$(wc -l <"$tmp/out")" -eq 13 ] || fail "the game's size lines: $(cat "$tmp/out")"
@@ -135,7 +138,7 @@ rm "$folder/data/gp2x.ase"
 pid=$!
 window_of
 shot box
-xdotool key --window "$wid" Return
+xdotool key --window "$wid" Return 2>/dev/null
 wait_bounded "$pid"
 pid=
 message="snowtrek: missing data file gp2x.ase (looked in Z:${folder//\//\\}\\data)"
