@@ -204,18 +204,8 @@ static std::string bestFile() {
     return appData && *appData ? std::string(appData) + "\\SNOWTREK\\best-score" : "";
 }
 
-int32_t backendLoadBest() {
-    const std::string file = bestFile();
-    return file.empty() ? 0 : readBestFile(file);
-}
-
-void backendSaveBest(int32_t best) {
-    const std::string file = bestFile();
-    if (file.empty())
-        std::fprintf(stderr, "snowtrek: no place to keep the best score (APPDATA is not set)\n");
-    else
-        writeBestFile(file, best);
-}
+int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
+void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, "APPDATA is not set"); }
 
 // ---- the main loop ----
 

@@ -96,8 +96,10 @@ print("%016x" % h)'
 press() { hold "$1" 0.3; }
 hold() { xdotool keydown --window "$wid" "$1" 2>/dev/null; sleep "$2"; xdotool keyup --window "$wid" "$1" 2>/dev/null; }
 
-# Started from another folder, as a shortcut or a command prompt would.
-mkdir "$tmp/elsewhere"
+# Started from another folder, as a shortcut or a command prompt would, with a
+# best score kept by an earlier game.
+mkdir -p "$tmp/elsewhere" "$users/Roaming/SNOWTREK"
+echo 1600 >"$users/Roaming/SNOWTREK/best-score"
 (cd "$tmp/elsewhere" && exec "${wine[@]}" "$folder/snowtrek.exe") >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 window_of
@@ -106,6 +108,22 @@ geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
 xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window shows no icon"
 expect_text story "${story_texts[@]}"
 grep -qx "$(frame_hash story)" "$tmp/story-hashes" || fail "the story screen is no frame of the Linux replay"
+expect_title "SNOWTREK (best 001600)"
+press p
+expect_title "SNOWTREK (best 001600, paused)"
+press p
+expect_title "SNOWTREK (best 001600)"
+# Resized, the window snaps to a whole multiple; F11 fills the screen and back.
+xdotool windowsize "$wid" 700 500 2>/dev/null
+sleep 1
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+[ "$geometry" = 640x480 ] || fail "resized to 700x500, the window is $geometry, not 640x480"
+press F11
+sleep 1
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+[ "$geometry" = "$xvfb_screen" ] || fail "F11: the window is $geometry, not the screen's $xvfb_screen"
+press F11
+sleep 1
 sleep 0.5
 press Return
 expect_text credits 100 185 "press B to start"
@@ -128,6 +146,7 @@ x2=$(skier_x right)
 [ -n "$x1" ] && [ -n "$x2" ] && [ "$x2" -gt $((x1 + 40)) ] || fail "Right did not move the skier right ($x1 -> $x2)"
 quit_with_escape
 [ -z "$pid" ] || { shot escape; echo "title: $(xdotool getwindowname "$wid")"; kill "$pid"; wait "$pid"; pid=; }
+[ "$(cat "$users/Roaming/SNOWTREK/best-score")" = 1600 ] || fail "a lower score replaced the best"
 [ "$(unix_lines <"$tmp/err")" = "snowtrek: no usable sound device, playing without sound" ] ||
     fail "stderr: $(cat "$tmp/err")"
 [ "$(wc -l <"$tmp/out")" -eq 13 ] || fail "the game's size lines: $(cat "$tmp/out")"
