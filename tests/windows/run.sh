@@ -64,6 +64,8 @@ for dll in $imports; do
     esac
 done
 echo "imports: $imports"
+# Explorer's properties show the version (UTF-16 strings in the resources).
+strings -n 3 -e l "$game_build/snowtrek.exe" | grep -qx "$version" || fail "snowtrek.exe carries no version $version"
 
 # ---- the zip, as a player unpacks it ----
 unzip -q "$zip" -d "$tmp/unzipped"
