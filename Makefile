@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test clean
 
 deps:
 	@bash scripts/deps.sh
@@ -125,5 +125,26 @@ arm-test: arm
 bench-arm: arm
 	bash bench/arm_count.sh $(ARM_BUILD)
 
+# The Windows edition: SDL 2 and libmikmod built from Debian's sources with
+# mingw-w64 (once per build folder), the game, its tools and tests for 64-bit
+# Windows, and what a player downloads: $(WIN_BUILD)/snowtrek-<version>-windows-x64.zip
+# and its -setup.exe. Its tests run under Wine, in a prefix of its own in
+# $(WIN_BUILD)/wine. See docs/windows.md.
+WIN_BUILD ?= build-windows
+windows: deps
+	@bash scripts/deps.sh windows
+	@JOBS=$(JOBS) bash scripts/windows-libs.sh $(WIN_BUILD)/libs
+	@bash scripts/windows-wine.sh $(WIN_BUILD)/wine
+	@[ -f $(WIN_BUILD)/game/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD)/game -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DSNOWTREK_WINDOWS_LIBS=$(abspath $(WIN_BUILD))/libs/prefix -DSNOWTREK_WINDOWS_OUT=$(abspath $(WIN_BUILD)) >/dev/null
+	@cmake --build $(WIN_BUILD)/game -j $(JOBS)
+
+# Under Wine: every portable test through CTest, then the golden replay, the
+# README's screenshots, the zip and the installer as a player meets them in a
+# window under Xvfb, and the imports of the .exe, against the Linux build.
+windows-test: build windows
+	cd $(WIN_BUILD)/game && ctest --output-on-failure -j $(JOBS)
+	bash tests/windows/run.sh $(BUILD) $(WIN_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD)
+	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD)

@@ -7,6 +7,7 @@
 #   scripts/deps.sh browser   also Chromium and ImageMagick for the page's test (make web-test)
 #   scripts/deps.sh npm       also Debian's npm, where Node.js came without one
 #   scripts/deps.sh arm       also the ARM cross compiler and qemu-arm (make arm)
+#   scripts/deps.sh windows   also mingw-w64, Wine, NSIS and what builds SDL 2 and libmikmod (make windows)
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -28,8 +29,9 @@ case "${1:-}" in
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
-  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm]"; exit 0 ;;
-  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm]" >&2; exit 2 ;;
+  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]" >&2; exit 2 ;;
 esac
 
 missing_in() {

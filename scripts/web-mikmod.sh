@@ -4,32 +4,15 @@
 # $1/mikmod/lib/libmikmod.a. Its SDL driver is the only one (emscripten's SDL
 # carries the sound to Web Audio); threads and dynamic loading are off.
 #
-# apt-get source needs a deb-src entry. The machine's apt configuration is left
-# alone: a private apt state under $1/apt gets source entries derived, at run
-# time, from the machine's own package sources.
+# The source comes through scripts/debian-source.sh, which leaves the
+# machine's apt configuration alone.
 set -euo pipefail
 work=$(mkdir -p "$1" && cd "$1" && pwd)
 out=$work/mikmod
 [ -f "$out/lib/libmikmod.a" ] && [ -f "$out/include/mikmod.h" ] && exit 0
 
-apt=$work/apt
-rm -rf "$apt"
-mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/source"
-# Every deb entry of the machine's sources becomes a deb-src entry here.
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] && sed -n -E 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$apt/sources.list.d/machine.list"
-done
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
-done
-aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list.d/machine.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
-         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
-echo "web: fetching Debian's libmikmod source"
-apt-get -qq "${aptopts[@]}" update
-(cd "$apt/source" && apt-get -qq "${aptopts[@]}" source --download-only libmikmod)
-src=$work/mikmod-src
-rm -rf "$src"
-dpkg-source -x "$apt/source"/libmikmod_*.dsc "$src" >/dev/null
+bash "$(dirname "$0")/debian-source.sh" "$work" libmikmod
+src=$work/libmikmod-src
 
 drivers_off=()
 for d in ALSA OSS PULSE ESD NAS AF SNDIO SUNAUDIO AIX HPUX OPENAL STDOUT PIPE AIFF WAV RAW; do

@@ -65,6 +65,9 @@ Image* load(const char* file) {
 }  // namespace
 
 TEST(Artgen, RegeneratesEveryFileByteForByte) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the files kept are compressed by libpng; the Windows build writes PNGs uncompressed";
+#endif
     const fs::path tool = fs::path(SNOWTREK_BINARY_DIR) / "artgen";
     ASSERT_TRUE(fs::exists(tool)) << tool << " is not built";
     const fs::path out = fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()));
@@ -88,7 +91,7 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     int icons = 0;
     for (const auto& entry : fs::directory_iterator(out / "icons"))
         pairs[entry.path()] = fs::path("packaging/icons") / entry.path().filename(), icons++;
-    EXPECT_EQ(icons, 5) << "the desktop icons at 32, 48, 64, 128 and 256 pixels";
+    EXPECT_EQ(icons, 6) << "the desktop icons at 32, 48, 64, 128 and 256 pixels, and Windows's holding them all";
     int webIcons = 0;
     for (const auto& entry : fs::directory_iterator(out / "web"))
         pairs[entry.path()] = fs::path("web") / entry.path().filename(), webIcons++;
@@ -98,6 +101,35 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
         EXPECT_TRUE(slurp(made) == slurp(kept)) << kept << " differs from what the generator makes";
     }
     fs::remove_all(out);
+}
+
+// The Windows icon's directory: an icon of five images, smallest first, each
+// entry giving its side (0 for 256), 32 bits a pixel and exactly the bytes of
+// the PNG icon of that size, laid end to end after the directory.
+TEST(Artgen, WindowsIconHoldsEveryPngIconAsItIs) {
+    const std::string ico = slurp("packaging/icons/snowtrek.ico");
+    const auto u8 = [&](size_t at) { return uint32_t(uint8_t(ico.at(at))); };
+    const auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(u16(0), 0u);
+    EXPECT_EQ(u16(2), 1u) << "an icon, not a cursor";
+    ASSERT_EQ(u16(4), 5u);
+    size_t next = 6 + 16 * 5;
+    const int sides[] = {32, 48, 64, 128, 256};
+    for (size_t i = 0; i < 5; i++) {
+        const size_t entry = 6 + 16 * i;
+        const std::string png = slurp("packaging/icons/snowtrek-" + std::to_string(sides[i]) + ".png");
+        EXPECT_EQ(u8(entry), uint32_t(sides[i] % 256)) << sides[i];
+        EXPECT_EQ(u8(entry + 1), uint32_t(sides[i] % 256)) << sides[i];
+        EXPECT_EQ(u16(entry + 4), 1u) << "planes";
+        EXPECT_EQ(u16(entry + 6), 32u) << "bits a pixel";
+        ASSERT_EQ(u32(entry + 8), png.size()) << sides[i];
+        ASSERT_EQ(u32(entry + 12), next) << sides[i];
+        EXPECT_TRUE(ico.compare(next, png.size(), png) == 0) << "the " << sides[i] << "-pixel image";
+        next += png.size();
+    }
+    EXPECT_EQ(ico.size(), next) << "nothing after the last image";
 }
 
 TEST(Artgen, EveryPictureLoadsWithItsCheckedSizeAndDimensions) {

@@ -103,6 +103,8 @@ TEST_F(BestFile, AFolderThatCannotBeMadeLosesNothingElse) {
     EXPECT_EQ(readBestFile(file), 0);
 }
 
+#ifndef _WIN32
+// In a forked child, as the game runs it: Linux only (Windows has no fork).
 TEST_F(BestFile, AReadOnlyFolderKeepsTheOldScore) {
     plant("700\n");
     // Everyone may look in, nobody may write (the owner included).
@@ -124,6 +126,7 @@ TEST_F(BestFile, AReadOnlyFolderKeepsTheOldScore) {
     EXPECT_EQ(contents(), "700\n");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"best-score"});
 }
+#endif
 
 TEST_F(BestFile, GamesEndingAtOnceLeaveOneWholeFile) {
     writeBestFile(file, 100);

@@ -1,7 +1,8 @@
 // Small helpers the tests share: the one headless Screen of a test program, a
 // screen inside a guard buffer, hand-made and file-made pictures, and a child
-// process whose standard output and exit status a test can look at, and the
-// command line that starts one of our own programs.
+// process whose standard output and exit status a test can look at (not on
+// Windows, which has no fork), and the command line that starts one of our own
+// programs.
 #pragma once
 #include "gfx/image.h"
 #include "gfx/screen.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +24,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace fixtures {
+
+// Any character but a line end, in the regular expressions of death tests:
+// POSIX's bracket expression on Linux; GoogleTest's own expressions on Windows
+// have no brackets, but there a dot stops at a line end.
+#ifdef _WIN32
+inline const std::string lineChar = ".";
+#else
+inline const std::string lineChar = "[^\n]";
+#endif
 
 // SDL opens one video mode per process, so every test of a program shares this
 // Screen (320 x 240 x 16, headless unless a driver is already chosen).
@@ -41,28 +54,46 @@ inline Screen& testScreen() {
 
 // The words that start our program at path. A cross build's tests run under an
 // emulator (SNOWTREK_EMULATOR, say "qemu-arm -L sysroot"), and only it can start
-// the programs they start in turn.
+// the programs they start in turn; under Wine, a Windows program starts the
+// others itself, as .exe files.
 inline std::vector<std::string> ownProgram(const std::string& path) {
     std::vector<std::string> words;
+#ifdef _WIN32
+    words.push_back(path + ".exe");
+#else
     std::istringstream emulator(std::getenv("SNOWTREK_EMULATOR") ? std::getenv("SNOWTREK_EMULATOR") : "");
     for (std::string w; emulator >> w;) words.push_back(w);
     words.push_back(path);
+#endif
     return words;
 }
 
 // A directory of this test program's own for fixture files. Only the process that
 // made it removes it: children that exit through our own exit paths leave it be.
 inline const std::string& tempDir() {
-    static const pid_t owner = getpid();
-    // Kept on the heap so it outlives the static destructors that run before the handler.
+    // A death test's child on Windows runs the program anew, and finds the
+    // directory its parent made in the environment.
+    static bool made = false;
     static const std::string& dir = *[] {
-        char name[] = "/tmp/snowtrek-test-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        return new std::string(name);
+        if (const char* inherited = std::getenv("SNOWTREK_TEST_DIR")) return new std::string(inherited);
+        const auto base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; attempt++) {
+            const auto name = base / ("snowtrek-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(name)) {
+                made = true;
+                setenv("SNOWTREK_TEST_DIR", name.string().c_str(), 1);
+                return new std::string(name.string());
+            }
+        }
+        std::abort();
     }();
+    static const pid_t owner = getpid();
     static const bool removedAtExit = [] {
         return std::atexit([] {
-            if (getpid() == owner) std::filesystem::remove_all(dir);
+            // Files a dying child still holds open stay (Windows will not remove them).
+            std::error_code ignored;
+            if (made && getpid() == owner) std::filesystem::remove_all(dir, ignored);
         }) == 0;
     }();
     (void)removedAtExit;
@@ -157,6 +188,7 @@ struct GuardedScreen {
     }
 };
 
+#ifndef _WIN32
 struct ChildResult {
     int status;       // exit status, or -1 when the child did not exit by itself
     std::string out;  // everything it wrote to standard output
@@ -187,5 +219,6 @@ inline ChildResult runChild(const std::function<void()>& body) {
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
 }
+#endif
 
 }  // namespace fixtures

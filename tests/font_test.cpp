@@ -159,7 +159,8 @@ TEST(FontDeathTest, SheetTooSmallForItsCellsIsRefused) {
     };
     for (const auto& c : cases) {
         const std::string path = fixtures::writePicture(c.name, c.w, c.h, sheet(c.w, c.h));
-        const std::string oneLine = std::string("^[^\n]*") + c.name + "[^\n]*" + c.size + "[^\n]*\n$";
+        const std::string any = fixtures::lineChar + "*";
+        const std::string oneLine = "^" + any + c.name + any + c.size + any + "\n$";
         EXPECT_EXIT(Font(path.c_str(), &fixtures::testScreen(), c.glyphWidth, c.glyphHeight),
                     ::testing::ExitedWithCode(1), oneLine);
     }

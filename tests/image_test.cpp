@@ -13,7 +13,6 @@ namespace {
 
 using fixtures::GuardedScreen;
 using fixtures::handImage;
-using fixtures::runChild;
 using fixtures::testScreen;
 using fixtures::writePicture;
 
@@ -30,6 +29,8 @@ std::vector<uint16_t> pixelsOf(const Image& image) {
     return std::vector<uint16_t>(image.pixels, image.pixels + image.pixelCount);
 }
 
+#ifndef _WIN32
+// In a forked child, as the game runs it: Linux only (Windows has no fork).
 TEST(ImageLoad, SizeCheckPrintsTheActualSizeAndStopsOnAMismatch) {
     Screen& screen = testScreen();
     const std::vector<uint16_t> px = pattern(6, 4);
@@ -61,7 +62,7 @@ TEST(ImageLoad, SizeCheckPrintsTheActualSizeAndStopsOnAMismatch) {
         {"undecodable, no check", notAPicture, 0, 1, ""},
     };
     for (const auto& c : cases) {
-        const fixtures::ChildResult child = runChild([&] {
+        const fixtures::ChildResult child = fixtures::runChild([&] {
             Image image(c.file.c_str(), &screen, c.expectedSize);
             // Loading went on to the end: the buffer is the picture.
             if (pixelsOf(image) != px) _exit(3);
@@ -70,6 +71,7 @@ TEST(ImageLoad, SizeCheckPrintsTheActualSizeAndStopsOnAMismatch) {
         EXPECT_EQ(child.out, c.out) << c.what;
     }
 }
+#endif
 
 TEST(ImageLoadDeathTest, FailuresCarryNoMessageOfTheirOwn) {
     Screen& screen = testScreen();

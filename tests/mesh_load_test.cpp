@@ -160,6 +160,8 @@ TEST(MeshRefusalDeathTest, MissingModelOrTextureEndsSilently) {
                 ::testing::ExitedWithCode(1), ::testing::Eq(std::string()));
 }
 
+#ifndef _WIN32
+// In a forked child, as the game runs it: Linux only (Windows has no fork).
 TEST(MeshLoad, TextureIsCheckedAgainstTheGivenSize) {
     const std::string ase = meshfix::writeText("sized.ase", triangle.text());
     const std::string texture = meshfix::indexTexture();
@@ -175,5 +177,6 @@ TEST(MeshLoad, TextureIsCheckedAgainstTheGivenSize) {
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.out, texture + " " + std::to_string(size) + "\n");
 }
+#endif
 
 }  // namespace

@@ -3,7 +3,8 @@
 # a hash of the frame and a line of state for every slot, with the checked-in one,
 # so any change to what the game draws or simulates shows up at the slot where it
 # starts. Under an emulator (SNOWTREK_EMULATOR, set by the cross build's tests) the
-# other machine's game must match the same record line for line.
+# other machine's game must match the same record line for line (a Windows
+# program's line ends aside).
 # UPDATE_GOLDEN=1 rewrites the record and keeps the named frames in $KEEP_FRAMES
 # (look at them first).
 set -u
@@ -15,7 +16,7 @@ trap 'rm -rf "$out"' EXIT
 shots=()
 [ "${UPDATE_GOLDEN:-}" = 1 ] && shots=("$out")
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bounded "${emulator[@]}" "$build/snowtrek-replay" tests/golden/replay.script \
-    "${shots[@]}" | grep -v '^data/' >"$out/record.txt" || exit 1
+    "${shots[@]}" | tr -d '\r' | grep -v '^data/' >"$out/record.txt" || exit 1
 if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
     cp "$out/record.txt" tests/golden/replay.txt
     keep=${KEEP_FRAMES:-/tmp/snowtrek-golden}

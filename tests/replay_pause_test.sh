@@ -21,7 +21,7 @@ cat >"$out/pause.script" <<'SCRIPT'
 560 end
 SCRIPT
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bounded "${emulator[@]}" "$build/snowtrek-replay" "$out/pause.script" |
-    grep -v '^data/' >"$out/record.txt" || { echo "the replay failed"; exit 1; }
+    tr -d '\r' | grep -v '^data/' >"$out/record.txt" || { echo "the replay failed"; exit 1; }
 # Slot, tick and paused flag of each line. The slot whose pass pauses still
 # runs its tick; every slot after it that is paused runs none, and every slot
 # that plays, the one the pause ends in included, runs exactly one.

@@ -28,7 +28,7 @@ TEST_F(ScreenStartDeathTest, UnknownVideoDriverStopsAtInitWithOneLine) {
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
             Screen screen(320, 240, 16);
         },
-        ::testing::ExitedWithCode(1), "^Unable to init SDL: [^\n]+\n$");
+        ::testing::ExitedWithCode(1), "^Unable to init SDL: " + fixtures::lineChar + "+\n$");
 }
 
 TEST_F(ScreenStartDeathTest, UnusableModeStopsAtSetVideoWithOneLine) {
@@ -38,7 +38,7 @@ TEST_F(ScreenStartDeathTest, UnusableModeStopsAtSetVideoWithOneLine) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             Screen screen(320, 240, 7);
         },
-        ::testing::ExitedWithCode(1), "^Unable to set video: [^\n]+\n$");
+        ::testing::ExitedWithCode(1), "^Unable to set video: " + fixtures::lineChar + "+\n$");
 }
 
 TEST(Screen, IsAPacked320By240Rgb565Surface) {

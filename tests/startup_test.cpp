@@ -86,6 +86,8 @@ TEST(StartUp, ShutdownClosesThePadBeforeTheMusicGoes) {
     }
 }
 
+#ifndef _WIN32
+// In a forked child, as the game runs it: Linux only (Windows has no fork).
 TEST(StartUp, MusicFailuresEndTheProcessWithTheirReason) {
     struct Case {
         bool initFails, loadFails;
@@ -107,5 +109,6 @@ TEST(StartUp, MusicFailuresEndTheProcessWithTheirReason) {
         EXPECT_EQ(r.out, c.message);
     }
 }
+#endif
 
 }  // namespace

@@ -116,6 +116,15 @@ bool writeBestFile(const std::string& file, int32_t best) {
     return true;
 }
 
+int32_t bestScoreIn(const std::string& file) { return file.empty() ? 0 : readBestFile(file); }
+
+void keepBestScoreIn(const std::string& file, int32_t best, const char* noPlace) {
+    if (file.empty())
+        std::fprintf(stderr, "snowtrek: no place to keep the best score (%s)\n", noPlace);
+    else
+        writeBestFile(file, best);
+}
+
 std::string desktopBestFile() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') return std::string(data) + "/snowtrek/best-score";

@@ -20,6 +20,12 @@ int32_t readBestFile(const std::string& file);
 // false; the old file is left as it was.
 bool writeBestFile(const std::string& file, int32_t best);
 
+// The backends' loading and keeping of the best score in `file`: an empty name
+// means there is no place for it, so nothing is read (0) and keeping it is one
+// line on stderr that says why, `noPlace`.
+int32_t bestScoreIn(const std::string& file);
+void keepBestScoreIn(const std::string& file, int32_t best, const char* noPlace);
+
 // Where the desktop keeps the best score: $XDG_DATA_HOME/snowtrek/best-score,
 // or ~/.local/share/snowtrek/best-score when $XDG_DATA_HOME is unset or not an
 // absolute path; empty (nothing kept) when neither tells a place.

@@ -147,17 +147,10 @@ void backendShowStatus(bool paused, int32_t best) {
 // The handheld is started from its own folder and keeps the score there.
 static std::string bestFile() { return handheld ? "best-score" : desktopBestFile(); }
 
-int32_t backendLoadBest() {
-    const std::string file = bestFile();
-    return file.empty() ? 0 : readBestFile(file);
-}
+int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
 
 void backendSaveBest(int32_t best) {
-    const std::string file = bestFile();
-    if (file.empty())
-        std::fprintf(stderr, "snowtrek: no place to keep the best score (neither XDG_DATA_HOME nor HOME is set)\n");
-    else
-        writeBestFile(file, best);
+    keepBestScoreIn(bestFile(), best, "neither XDG_DATA_HOME nor HOME is set");
 }
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {

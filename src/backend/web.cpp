@@ -1,7 +1,7 @@
 // The browser: emscripten's SDL over a canvas, Web Audio and the Gamepad API.
 // Its screen is always 32-bit RGBA, so the game keeps drawing into a buffer of
 // its own and each shown frame is converted; pictures are decoded by stb_image
-// straight from the packed data, so they come out the same in a page and under
+// (src/backend/stbpicture.cpp), so they come out the same in a page and under
 // node (where there is no page, hence no canvas and no SDL video at all).
 #include "backend/backend.h"
 
@@ -12,13 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
-
-extern "C" {
-unsigned char* stbi_load_from_memory(const unsigned char* buffer, int length, int* x, int* y, int* channels,
-                                     int wanted);
-void stbi_image_free(void* pixels);
-}
 
 static bool hasPage() { return EM_ASM_INT({ return typeof document !== 'undefined'; }) != 0; }
 
@@ -65,29 +58,6 @@ void showVideo(const Video& video, int32_t width, int32_t height) {
     const uint16_t* in = video.pixels;
     for (int32_t n = width * height; n > 0; n--, in++) *out++ = rgbaFromHigh[*in >> 8] | rgbaFromLow[*in & 0xFF];
     SDL_UnlockSurface(video.surface);
-}
-
-uint16_t* decodePicture(const char* fileName, SDL_PixelFormat*, uint16_t& width, uint16_t& height) {
-    FILE* f = std::fopen(fileName, "rb");
-    if (!f) return nullptr;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    int w, h, channels;
-    unsigned char* rgba = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
-    if (!rgba) return nullptr;
-    width = uint16_t(w);
-    height = uint16_t(h);
-    // Packed the way SDL converts 24-bit colour to RGB565 on the desktop: the
-    // top bits of each channel, the rest dropped.
-    uint16_t* pixels = new uint16_t[size_t(w) * h];
-    for (size_t i = 0, n = size_t(w) * h; i < n; i++) {
-        const unsigned char* p = rgba + 4 * i;
-        pixels[i] = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
-    }
-    stbi_image_free(rgba);
-    return pixels;
 }
 
 // ---- keys and events ----

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -171,17 +173,44 @@ Rgba shrunk(const Rgba& src, int size) {
     return out;
 }
 
+// The Windows icon: an ICO file holding the PNG of each size as it is (Windows
+// reads PNG images in icons since Vista), smallest first.
+bool writeIco(const std::string& path, const std::vector<std::string>& pngFiles, const int* sizes) {
+    std::string ico;
+    const auto put16 = [&](uint32_t v) { ico += char(v & 0xFF), ico += char(v >> 8 & 0xFF); };
+    const auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    std::vector<std::string> images;
+    for (const std::string& file : pngFiles) {
+        std::ifstream in(file, std::ios::binary);
+        images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return false;
+    }
+    put16(0), put16(1), put16(uint32_t(images.size()));  // reserved, an icon, how many
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); i++) {
+        const uint32_t side = sizes[i] == 256 ? 0 : uint32_t(sizes[i]);  // 0 stands for 256
+        ico += char(side), ico += char(side), ico += char(0), ico += char(0);
+        put16(1), put16(32), put32(uint32_t(images[i].size())), put32(offset);  // planes, bits, bytes, where
+        offset += uint32_t(images[i].size());
+    }
+    for (const std::string& image : images) ico += image;
+    std::ofstream out(path, std::ios::binary);
+    out << ico;
+    return bool(out);
+}
+
 }  // namespace
 
 bool writeIcons(const std::string& dir, const std::map<std::string, const Picture*>& pictures,
                 const std::string& dataDir) {
     const Rgba big = enlarged(scene(pictures, dataDir), bigSize, bigScale);
+    std::vector<std::string> files;
     for (int size : iconSizes) {
         const Rgba icon = size == bigSize ? big : size < 64 ? enlarged(closeUp(pictures, size), size, 1) : shrunk(big, size);
-        const std::string path = dir + "/snowtrek-" + std::to_string(size) + ".png";
-        if (!writePngRgba(path, size, size, icon.px.data())) return false;
+        files.push_back(dir + "/snowtrek-" + std::to_string(size) + ".png");
+        if (!writePngRgba(files.back(), size, size, icon.px.data())) return false;
     }
-    return true;
+    return writeIco(dir + "/snowtrek.ico", files, iconSizes);
 }
 
 // The web page's icons, whole multiples of the art so its pixels stay crisp: 2x

@@ -1,5 +1,6 @@
 // The desktop icons, one square picture per size, written as
-// `dir`/snowtrek-<size>.png with transparency; and the web page's, written as
+// `dir`/snowtrek-<size>.png with transparency, and all of them together as
+// `dir`/snowtrek.ico for Windows; and the web page's, written as
 // `dir`/icon-192.png, icon-512.png and icon-maskable.png.
 #pragma once
 #include "canvas.h"

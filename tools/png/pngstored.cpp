@@ -1,5 +1,5 @@
-// PNG writing with no library, for the browser build (emscripten has no libpng
-// or zlib of its own offline): the image data goes in zlib's stored blocks,
+// PNG writing with no library, for the browser and Windows builds (neither has
+// a libpng of its own here): the image data goes in zlib's stored blocks,
 // uncompressed, so a file is about three bytes a pixel, but it is a PNG that
 // every reader decodes to exactly the pixels written.
 #include "pngwrite.h"
@@ -34,15 +34,15 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     put32(out, crc32(out.data() + start, out.size() - start));
 }
 
-}  // namespace
-
-bool writePngRgb(const std::string& path, int w, int h, const uint8_t* rgb) {
+// 8-bit RGB (3 channels) or RGBA (4).
+bool writePng(const std::string& path, int w, int h, const uint8_t* bytes, int channels) {
     // Each row behind a filter byte of 0 (none), then in a zlib stream.
+    const size_t row = size_t(w) * channels;
     std::vector<uint8_t> raw;
-    raw.reserve(size_t(w * 3 + 1) * h);
+    raw.reserve((row + 1) * h);
     for (int y = 0; y < h; y++) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgb + size_t(y) * w * 3, rgb + size_t(y + 1) * w * 3);
+        raw.insert(raw.end(), bytes + y * row, bytes + (y + 1) * row);
     }
     std::vector<uint8_t> z = {0x78, 0x01};
     uint32_t a = 1, b = 0;
@@ -65,7 +65,7 @@ bool writePngRgb(const std::string& path, int w, int h, const uint8_t* rgb) {
     std::vector<uint8_t> header;
     put32(header, uint32_t(w));
     put32(header, uint32_t(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    header.insert(header.end(), {8, uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});  // 8-bit RGB(A), no interlace
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", z);
     chunk(png, "IEND", {});
@@ -75,3 +75,9 @@ bool writePngRgb(const std::string& path, int w, int h, const uint8_t* rgb) {
     const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     return std::fclose(f) == 0 && written;
 }
+
+}  // namespace
+
+bool writePngRgb(const std::string& path, int w, int h, const uint8_t* rgb) { return writePng(path, w, h, rgb, 3); }
+
+bool writePngRgba(const std::string& path, int w, int h, const uint8_t* rgba) { return writePng(path, w, h, rgba, 4); }

@@ -1,0 +1,215 @@
+// Windows: SDL 2. The game draws into a buffer of its own, uploaded once a frame
+// into one streaming texture that SDL scales by a whole multiple with crisp
+// pixels (3x to begin with; the window may be resized, Alt+Enter or F11 fill
+// the screen). Keys are translated to the game's numbers, pads go through
+// SDL_GameController into the shared standard-layout table, and pictures are
+// decoded by stb_image as in the browser (src/backend/stbpicture.cpp).
+#include "backend/backend.h"
+
+#include "backend/desktop.h"
+#include "backend/gamepad.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+constexpr int startScale = 3;
+
+static SDL_Window* window;
+static SDL_Renderer* renderer;
+static SDL_Texture* texture;
+
+// ---- screen ----
+
+// The window's client area snapped to the nearest whole multiple of the
+// picture, at least one; the picture itself always lands on whole multiples.
+static void snapWindow() {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
+    int w, h, pw, ph;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_RenderGetLogicalSize(renderer, &pw, &ph);
+    // The nearer whole multiple of the tighter side.
+    const int scale = std::max(1, (std::min(w * ph, h * pw) + pw * ph / 2) / (pw * ph));
+    if (w != scale * pw || h != scale * ph) SDL_SetWindowSize(window, scale * pw, scale * ph);
+}
+
+static void toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
+    SDL_SetMainReady();  // main is the game's own, not SDL's
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Drawn at the screen's own pixels, so that Windows does not stretch the
+    // crisp picture again, blurred, on a screen set to more than 100 %.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) < 0) {
+        std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    std::atexit(SDL_Quit);
+    window = SDL_CreateWindow("SNOWTREK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * startScale,
+                              height * startScale, SDL_WINDOW_RESIZABLE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer) texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (bitsPerPixel != 16) SDL_SetError("the game draws in 16 bits per pixel, not %d", int(bitsPerPixel));
+    if (bitsPerPixel != 16 || !texture || SDL_RenderSetLogicalSize(renderer, width, height) < 0 ||
+        SDL_RenderSetIntegerScale(renderer, SDL_TRUE) < 0) {
+        std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    // The game draws into a surface of its own, rows exactly its width apart,
+    // uploaded to the texture once a frame.
+    uint16_t* pixels = new uint16_t[size_t(width) * height]();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 16, width * 2, SDL_PIXELFORMAT_RGB565);
+    if (!surface) {
+        std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    return {surface, surface->format, pixels};
+}
+
+void showVideo(const Video& video, int32_t width, int32_t) {
+    SDL_UpdateTexture(texture, nullptr, video.pixels, width * 2);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+// ---- keys and events ----
+
+struct KeyPair {
+    Key key;
+    SDL_Keycode sdl;
+};
+static constexpr KeyPair keyPairs[] = {
+    {keyBackspace, SDLK_BACKSPACE}, {keyReturn, SDLK_RETURN}, {keyEscape, SDLK_ESCAPE}, {keySpace, SDLK_SPACE},
+    {keyPlus, SDLK_PLUS},           {keyMinus, SDLK_MINUS},   {keyEquals, SDLK_EQUALS}, {keyB, SDLK_b},
+    {keyP, SDLK_p},                 {keyKpMinus, SDLK_KP_MINUS}, {keyKpPlus, SDLK_KP_PLUS}, {keyUp, SDLK_UP},
+    {keyDown, SDLK_DOWN},           {keyRight, SDLK_RIGHT},   {keyLeft, SDLK_LEFT},
+};
+
+static int keyFromSdl(SDL_Keycode sdl) {
+    for (const KeyPair& k : keyPairs)
+        if (k.sdl == sdl) return k.key;
+    return -1;
+}
+
+// Alt+Enter is the fullscreen switch, never the game's Return.
+static bool altHeld() { return SDL_GetModState() & KMOD_ALT; }
+
+static uint8_t keysHeld[keyCount];
+
+uint32_t backendTicks() { return SDL_GetTicks(); }
+void backendDelay(uint32_t ms) { SDL_Delay(ms); }
+
+// The keys as this pass sees them, by the keyboard layout's keys.
+void backendPumpEvents() {
+    SDL_PumpEvents();
+    const uint8_t* state = SDL_GetKeyboardState(nullptr);
+    for (const KeyPair& k : keyPairs) {
+        const SDL_Scancode code = SDL_GetScancodeFromKey(k.sdl);
+        keysHeld[k.key] = code != SDL_SCANCODE_UNKNOWN && state[code];
+    }
+    if (altHeld()) keysHeld[keyReturn] = 0;
+}
+
+bool backendPollEvent(InputEvent* event) {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    *event = {InputEvent::other, 0};
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+            (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+            toggleFullscreen();
+            break;
+        }
+        if (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) break;
+        const int key = keyFromSdl(sym);
+        if (key >= 0) *event = {e.type == SDL_KEYDOWN ? InputEvent::keyDown : InputEvent::keyUp, uint16_t(key)};
+        break;
+    }
+    case SDL_QUIT: *event = {InputEvent::quit, 0}; break;
+    case SDL_WINDOWEVENT:
+        // Only a loss pauses: the keyboard gone to another window, or the window minimised.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            *event = {InputEvent::focusLost, 0};
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) snapWindow();
+        break;
+    default: break;
+    }
+    return true;
+}
+
+const uint8_t* backendKeyState() { return keysHeld; }
+
+// ---- pad ----
+
+// The controller's own names for the standard layout.
+static constexpr SDL_GameControllerButton controllerButton[Gamepad::buttonCount] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
+static SDL_GameController* controller;
+static Gamepad pad;
+
+// The game asks for its pad once, at start-up; a pad plugged in later is taken
+// when the game next looks, so the handle stands for "the first pad" and never
+// goes stale.
+static SDL_Joystick* const firstPad = reinterpret_cast<SDL_Joystick*>(uintptr_t(1));
+
+void backendIgnoreJoystickEvents() {}
+SDL_Joystick* backendJoystickOpen(int index) { return index == 0 ? firstPad : nullptr; }
+
+void backendJoystickClose(SDL_Joystick*) {
+    if (controller) SDL_GameControllerClose(controller);
+    controller = nullptr;
+}
+
+void backendJoystickUpdate() {
+    SDL_GameControllerUpdate();
+    if (controller && !SDL_GameControllerGetAttached(controller)) backendJoystickClose(firstPad);
+    for (int i = 0; !controller && i < SDL_NumJoysticks(); i++)
+        if (SDL_IsGameController(i)) controller = SDL_GameControllerOpen(i);
+    pad = Gamepad{};
+    if (!controller) return;
+    for (int b = 0; b < Gamepad::buttonCount; b++) pad.held[b] = SDL_GameControllerGetButton(controller, controllerButton[b]);
+    pad.stickX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.stickY = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+}
+
+int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton(button); }
+
+// ---- outside the picture ----
+
+void backendShowStatus(bool paused, int32_t best) { SDL_SetWindowTitle(window, windowTitle(paused, best).c_str()); }
+
+// %APPDATA%\SNOWTREK\best-score, where a Windows program keeps what belongs to
+// its player. The variable is read in the same code page the C library opens
+// files in, so a folder name outside ASCII still reaches the same folder.
+static std::string bestFile() {
+    const char* appData = std::getenv("APPDATA");
+    return appData && *appData ? std::string(appData) + "\\SNOWTREK\\best-score" : "";
+}
+
+int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
+void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, "APPDATA is not set"); }
+
+// ---- the main loop ----
+
+void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
+    while (!finished()) pass();
+    atEnd();
+}
