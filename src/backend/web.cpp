@@ -123,7 +123,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pageLeft() {
     pageEvent({InputEvent::focusLost, 0});
 }
 
-
 uint32_t backendTicks() { return clockHeld ? heldClock : SDL_GetTicks(); }
 void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
 // The keys as this pass sees them, the keyboard's and the on-screen buttons'

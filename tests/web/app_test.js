@@ -126,7 +126,9 @@ async function fullscreen(browser, server) {
   check(await waitFor(peek, inFullscreen, 3000), "the button enters fullscreen");
   await page.keyboard.press("f");
   check(await waitFor(peek, "!" + inFullscreen, 3000), "F leaves it");
-  check((await deviceScale(peek)).k === windowed.k, "and the picture is its windowed size again");
+  // The window's size comes back a frame or two after the fullscreen ends.
+  check(await waitFor(peek, `Math.abs(${box("screen")}.width * devicePixelRatio / 320 - ${windowed.k}) < 0.05`, 3000),
+        "and the picture is its windowed size again", `${windowed.k} -> ${(await deviceScale(peek)).k}`);
   await page.close();
 }
 
