@@ -257,6 +257,16 @@ async function bestScore(browser, server) {
   check(await waitFor(damaged.peek, running) && await damaged.peek(line("status")) === "",
         "a damaged best score is counted from 0 and the game plays", await damaged.peek(line("status")));
   await damaged.page.close();
+
+  // A browser that refuses storage altogether (as some do in private windows)
+  // throws on the mere mention of localStorage: the game plays on all the same.
+  const refused = await openPage(browser, null, { width: 1000, height: 800 }, context);
+  await refused.page.evaluateOnNewDocument(() => Object.defineProperty(window, "localStorage", {
+    get() { throw new DOMException("storage is switched off", "SecurityError"); } }));
+  await refused.page.goto(server.url("site"), { waitUntil: "load" });
+  check(await waitFor(refused.peek, running) && await refused.peek(line("status")) === "",
+        "a browser that refuses storage still plays", await refused.peek(line("status")));
+  await refused.page.close();
 }
 
 runParts(site, [keyboardGame, gamepadGame, touchGame, bestScore]);
