@@ -28,9 +28,7 @@ expect_title "SNOWTREK (best 001600)"
 sleep 0.5  # B is ignored for the first five ticks
 xdotool windowfocus --sync "$wid"
 press Return
-expect_text credits 25 100 "design ...................... quillmor" 25 110 "programming ................. brisklet" \
-    25 140 "music ......................... morvin" 25 170 "                                   oki" \
-    100 185 "press B to start"
+expect_text credits "${credits_texts[@]}"
 
 press Return
 status=(10 10 "score 000000   misses .....")

@@ -78,6 +78,9 @@ press() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
 story_texts=(25 100 "Santa is on his way to distribute the" 25 110 "presents but has fallen asleep during"
     25 120 "the journey to the city. You must get" 25 130 "your skis, catch Santa and try to save"
     25 140 "the precious falling presents." 25 160 "Only YOU can save Christmas!" 100 185 "press B to start")
+# Some of the credits screen's, enough to tell it from the story.
+credits_texts=(25 100 "design ...................... quillmor" 25 110 "programming ................. brisklet"
+    25 140 "music ......................... morvin" 25 170 "                                   oki" 100 185 "press B to start")
 
 # Escape (START) quits: waits up to five seconds for process $pid to end and
 # fails unless it ends with status 0. Clears $pid once it has ended.

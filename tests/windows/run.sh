@@ -128,7 +128,7 @@ press F11
 sleep 1
 sleep 0.5
 press Return
-expect_text credits 100 185 "press B to start"
+expect_text credits "${credits_texts[@]}"
 press Return
 status_line=(10 10 "score 000000   misses .....")
 expect_text play "${status_line[@]}"
@@ -189,5 +189,8 @@ for _ in $(seq 1 50); do [ -e "$installed" ] || break; sleep 0.2; done
 "${wine[@]}" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\SNOWTREK' >/dev/null 2>&1 &&
     fail "the entry among the installed programs is left behind"
 
-[ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }
+# The Wine window's screenshots stay in the build folder, to be looked at.
+rm -rf "$win/shots" && mkdir -p "$win/shots" && cp "$tmp"/*.png "$win/shots/" 2>/dev/null
+echo "screenshots of the Wine window: $win/shots"
+[ "$fails" -eq 0 ] || exit 1
 echo "the Windows edition under Wine: all checks passed"
