@@ -1,6 +1,6 @@
 // Pictures decoded by stb_image, for the machines that have no SDL_image: the
 // browser (emscripten's own stb_image) and Windows (Debian's libstb, compiled
-// in by src/backend/stbimage.c). The same decoder gives the same pixels in a
+// in by src/backend/stbimage.cpp). The same decoder gives the same pixels in a
 // page, under node and under Windows.
 #include "backend/backend.h"
 

@@ -247,12 +247,7 @@ EM_JS(void, saveBestToStorage, (int32_t best), {
 });
 
 int32_t backendLoadBest() { return loadBestFromStorage(); }
-// Shown at once too: a game left with the quit button keeps its score after
-// its last pass, and the page's line should still tell the player.
-void backendSaveBest(int32_t best) {
-    saveBestToStorage(best);
-    backendShowStatus(gamePaused, best);
-}
+void backendSaveBest(int32_t best) { saveBestToStorage(best); }
 
 // ---- the main loop ----
 

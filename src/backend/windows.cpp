@@ -129,12 +129,10 @@ bool backendPollEvent(InputEvent* event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keycode sym = e.key.keysym.sym;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-            (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
-            toggleFullscreen();
+        if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) toggleFullscreen();
             break;
         }
-        if (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) break;
         const int key = keyFromSdl(sym);
         if (key >= 0) *event = {e.type == SDL_KEYDOWN ? InputEvent::keyDown : InputEvent::keyUp, uint16_t(key)};
         break;

@@ -58,7 +58,8 @@ void runPass() {
 }
 
 void shutDown() {
-    keepScore();  // a game left before its end counts too
+    keepScore();   // a game left before its end counts too
+    statusStep();  // and shows, where the page outlives the game
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();
 }

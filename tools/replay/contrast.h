@@ -16,9 +16,8 @@ double relativeLuminance(uint16_t pixel);
 
 // Composes the frame of the game's state as it stands, then again twice with
 // the font's light pixels swapped for two markers to find the strokes, and
-// measures each stroke
-// pixel against the mean luminance of the pixels within two of it that are
-// not strokes: the glyph's own outline and the scene beyond it. Leaves the
-// screen and the font as they were. Not at game over, where composing the
-// frame empties the presents.
+// measures each stroke pixel against the mean luminance of the pixels within
+// two of it that are not strokes: the glyph's own outline and the scene beyond
+// it. Leaves the screen and the font as they were. Not at game over, where
+// composing the frame empties the presents.
 TextContrast measureTextContrast();
