@@ -5,6 +5,8 @@
 // exactly one of them. Nothing above this layer includes SDL's headers: the
 // drawing, the mesh and the rules only pass these pointers along.
 #pragma once
+#include "backend/keys.h"
+
 #include <cstdint>
 
 struct SDL_Surface;
@@ -31,13 +33,6 @@ void showVideo(const Video& video, int32_t width, int32_t height);
 uint16_t* decodePicture(const char* fileName, SDL_PixelFormat* format, uint16_t& width, uint16_t& height);
 
 // ---- keys, events, pad, clock ----
-
-// Keys by SDL 1.2's numbers on every machine; the browser's codes are translated.
-enum Key : uint16_t {
-    keyBackspace = 8, keyReturn = 13, keyEscape = 27, keySpace = 32, keyPlus = 43, keyMinus = 45,
-    keyEquals = 61, keyB = 98, keyP = 112, keyKpMinus = 269, keyKpPlus = 270, keyUp = 273,
-    keyDown = 274, keyRight = 275, keyLeft = 276, keyCount = 323,
-};
 
 struct InputEvent {
     // focusLost: the player went elsewhere (the window lost the keyboard or was
