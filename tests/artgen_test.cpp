@@ -1,16 +1,18 @@
 // The art in data/ is what tools/artgen makes, loads through the game's own
 // loaders with the sizes the game expects, and follows the layouts the game
-// relies on: opaque hill rows, seamless layers, glyph cells, and a closed model
-// whose faces show exactly when they face the eye.
+// relies on: opaque hill rows, seamless layers, glyph cells, a snore clear of the
+// status line, and a closed model whose faces show exactly when they face the eye.
 #include "datasizes.h"
 #include "fixtures.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/screen.h"
+#include "gfx/sprite.h"
 #include "gfx/tables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +198,43 @@ TEST(Artgen, GlyphsStayInsideTheShownBoxWithALightFillAndDarkRing) {
             EXPECT_GT(light, 0) << "code " << g + 32;
             EXPECT_GT(dark, light / 2) << "code " << g + 32 << " needs its dark ring";
         }
+    }
+}
+
+// The rows a drawing changes on a screen filled with a colour no picture uses.
+struct InkedRows {
+    int top = 240, bottom = -1;
+};
+template <typename Draw>
+InkedRows inkedRows(Draw draw) {
+    constexpr uint16_t paper = 0xF81F;
+    Screen* s = screen();
+    std::fill(s->pixels, s->pixels + 320 * 240, paper);
+    draw();
+    InkedRows rows;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (s->pixels[y * 320 + x] != paper) rows.top = std::min(rows.top, y), rows.bottom = std::max(rows.bottom, y);
+    return rows;
+}
+
+// The snore is drawn at (130 + 10 * frame, 15), under the status line at (10, 10)
+// (the frame tests pin both places): every frame's ink, its faint last one too,
+// starts at least two rows below the lowest row of the status text's outline, so
+// one clear row always parts the "z" from the misses gauge.
+TEST(Artgen, SnoreLeavesAClearRowUnderTheStatusLine) {
+    Font font("data/font.png", screen(), 7, 8);
+    int textBottom = -1;
+    for (const char* status : {"score 000000   misses .....", "score 999999   misses XXXXX"})
+        textBottom = std::max(textBottom, inkedRows([&] { font.drawText(10, 10, screen(), status); }).bottom);
+    ASSERT_GE(textBottom, 10);
+    Sprite snore(load("data/zzzzz.png"), 5);
+    for (uint16_t f = 0; f < 5; f++) {
+        snore.currentFrame = f;
+        const InkedRows z = inkedRows([&] { snore.draw(int16_t(130 + 10 * f), 15); });
+        ASSERT_LE(z.top, z.bottom) << "frame " << f << " draws nothing";
+        EXPECT_GE(z.top, textBottom + 2) << "frame " << f << " meets the status line, whose outline ends at row "
+                                         << textBottom;
     }
 }
 
