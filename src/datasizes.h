@@ -13,4 +13,4 @@ constexpr uint32_t zzzzzFileSize = 532;
 constexpr uint32_t horizon1FileSize = 5463;
 constexpr uint32_t horizon2FileSize = 10725;
 constexpr uint32_t horizon3FileSize = 2438;
-constexpr uint32_t textureFileSize = 3248;
+constexpr uint32_t textureFileSize = 3681;
