@@ -223,6 +223,19 @@ struct GameRun {
 
 // Starts the game in dir; a game expected to run gets SIGTERM (its quit) after a
 // while, and anything still alive at the deadline is killed as hung.
+
+// Whether the program has a handler of its own for SIGTERM, as SDL installs when
+// it starts: from then on SIGTERM is a quit event, not death. A user-mode
+// emulator catches every signal itself and hides the program's handlers, so
+// under one a fixed time stands in for the sign.
+bool catchesTerm(pid_t pid, std::chrono::steady_clock::duration running) {
+    if (std::getenv("SNOWTREK_EMULATOR")) return running > std::chrono::milliseconds(2500);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
 GameRun runGame(const fs::path& dir, bool quitAfterStart) {
     const fs::path out = dir / "stdout", err = dir / "stderr";
     const std::vector<std::string> game = fixtures::ownProgram(SNOWTREK_BINARY_DIR "/snowtrek");
@@ -247,7 +260,7 @@ GameRun runGame(const fs::path& dir, bool quitAfterStart) {
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         const auto elapsed = steady_clock::now() - start;
-        if (quitAfterStart && !termSent && elapsed > milliseconds(2500)) {
+        if (quitAfterStart && !termSent && catchesTerm(pid, elapsed)) {
             kill(pid, SIGTERM);
             termSent = true;
         }
@@ -257,7 +270,7 @@ GameRun runGame(const fs::path& dir, bool quitAfterStart) {
             waitpid(pid, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(milliseconds(20));
+        std::this_thread::sleep_for(milliseconds(5));
     }
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);

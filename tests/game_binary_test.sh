@@ -18,7 +18,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # (SDL turns it into a quit event).
 "${game[@]}" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
-sleep 1.5
+wait_for_quit_handler "$pid"
 kill -TERM "$pid"
 wait_bounded "$pid"
 [ "$status" -eq 0 ] || fail "quit: status $status, stderr: $(cat "$tmp/err")"
