@@ -227,11 +227,11 @@ Sample ringing(const char* name, uint32_t attackCycles, std::initializer_list<Ha
     s.loopEnd = attack + loop;
     s.newNote = NewNote::kFade;
     s.fadeout = fadeout;
-    // A note that repeats the pitch still fading under it would start at
+    // A note that repeats the pitch still sounding under it would start at
     // another phase and partly cancel it (up to 10 dB in libmikmod): the
-    // repeat cuts that voice instead (the score damps it first, see
-    // dampRepeats in song.cpp), while notes of other pitches still ring into
-    // each other.
+    // score damps that voice to a twelfth first (dampRepeats in song.cpp) and
+    // the repeat fades what is left (a cut would click in libmikmod, which
+    // does not ramp it), while notes of other pitches ring into each other.
     s.duplicate = Duplicate::kSameNote;
     s.duplicateAction = DuplicateAction::kFade;
     s.volume = std::move(envelope);
