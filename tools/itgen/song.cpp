@@ -198,6 +198,13 @@ std::vector<DampRow> fall(int volume, int floor, int ticks, int rows)
     return best;
 }
 
+// Whether the rows of `steps` take all of `volume`.
+bool reachesSilence(const std::vector<DampRow>& steps, int volume, int ticks)
+{
+    for (const DampRow& r : steps) volume -= r.amount * (r.fine ? 1 : ticks);
+    return volume <= 0;
+}
+
 // The level (0..64) of a sound's volume envelope `tick` ticks into a note.
 int envelopeAt(const Sample& sound, int tick)
 {
@@ -373,7 +380,9 @@ struct Section {
                 const int ringing = envelopeAt(sound, (last ? grid.rows - rows[i] + next - loopRow : next - rows[i]) * speed);
                 const int floor = std::max(1, volume * 64 / (12 * std::max(ringing, 1)));
                 if (floor >= volume) continue;
-                const std::vector<DampRow> steps = fall(volume, floor, ticks, int(free.size()));
+                std::vector<DampRow> steps = fall(volume, floor, ticks, int(free.size()));
+                // A note too short to stop short of silence stops at twice that instead.
+                if (reachesSilence(steps, volume, ticks)) steps = fall(volume, 2 * floor, ticks, int(free.size()));
                 for (size_t k = 0; k < steps.size(); ++k) {
                     Cell& c = grid.at(free[free.size() - steps.size() + k], ch);
                     c.command = kVolumeSlide;
