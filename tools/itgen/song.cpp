@@ -26,6 +26,9 @@ constexpr int kPatternRows = 64;
 constexpr int kPlaySpeed = 8, kPlayTempo = 236;      // about 177 beats a minute
 constexpr int kTitleSpeed = 12, kTitleTempo = 200;   // 100 beats a minute
 constexpr int kPlayBars = 40, kTitleBars = 20;
+// Where the title's tune comes in, after its four-bar intro; going round, the
+// carol starts again there, the intro heard once, when the game jumps in.
+constexpr int kTitleLoopBar = 4;
 // The largest share of what is left, in per cent, that a slide damping a note
 // before a repeat takes on a tick, where the note is long enough.
 constexpr int kDampShare = 7;
@@ -340,8 +343,8 @@ struct Section {
     // no ramp, so the slide falls by a share of what is left rather than by a
     // fixed amount, over as many of the note's last rows as keep that share
     // small, and stops short of silence, where the last steps would be the
-    // whole of what is left (only a note too short for anything else goes
-    // that far). D0F is no such slide in any case: the other
+    // whole of what is left (a note too short for that stops at a sixth).
+    // D0F is no such slide in any case: the other
     // players read it as sliding on the row's first tick too, libmikmod does
     // not. Across the loop too, where the first note after the jump back
     // repeats the section's last.
@@ -504,7 +507,7 @@ Section jingleBells(const std::vector<Sample>& sounds)
 Section deckTheHalls(const std::vector<Sample>& sounds)
 {
     Section s(kTitleBars);
-    constexpr int kIntro = 0, kTune = 4;
+    constexpr int kIntro = 0, kTune = kTitleLoopBar;
     // Quiet verses, a lift through the rising phrase, the last line full.
     // The bells as bright as in play (the shake on beat three lighter).
     constexpr Dynamics kIntroLevel{0, 20, 38, 16, 38, 0};
@@ -548,8 +551,6 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
         s.put(bar * kRowsPerBar, Channel::kBells, 60, bellShake(hit++), kVerse.bells);
         if (bar >= kTune) s.put(bar * kRowsPerBar + 8, Channel::kBells, 60, bellShake(hit++), kVerse.bells - 8);
     }
-    // Going round, the carol starts again where the tune comes in: the intro
-    // is heard once, when the game jumps in.
     static_assert(kTune * kRowsPerBar % kPatternRows == 0, "the jump back lands on a pattern's first row");
     s.dampRepeats(kTitleSpeed, kTune * kRowsPerBar, sounds);
     s.frame(kTitleSpeed, kTitleTempo, kTitlePosition, kTune * kRowsPerBar);
@@ -561,14 +562,14 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
 SectionTiming playTiming()
 {
     return {"in play", kPlayPosition, kPlayBars * kRowsPerBar / kPatternRows, kPlayBars * kRowsPerBar,
-            kPlaySpeed, kPlayTempo};
+            kPlaySpeed, kPlayTempo, 0};
 }
 
 SectionTiming titleTiming()
 {
     // The entry row takes a position of its own.
     return {"title", kTitlePosition, kTitleBars * kRowsPerBar / kPatternRows + 1, kTitleBars * kRowsPerBar,
-            kTitleSpeed, kTitleTempo};
+            kTitleSpeed, kTitleTempo, kTitleLoopBar * kRowsPerBar};
 }
 
 Module buildSong()
