@@ -495,7 +495,7 @@ void printPlayers(const std::vector<const char*>& names, const std::vector<std::
         return text("%.1f, %.1f", listen::median(h.leads),
                     h.leads.empty() ? 0.0 : *std::min_element(h.leads.begin(), h.leads.end()));
     });
-    row("ticks of damped rows over the 1-3 ms around them, full mix: worst dB (ticks over 3 dB of all)",
+    row("ticks of damped rows over the 3 ms around them, full mix: worst dB (ticks over 3 dB of all)",
         [&](const Heard& h, int, size_t) {
             return text("%+.1f (%ld of %zu)", worst(h.ticksMix), long(over(h.ticksMix, 3)), h.ticksMix.size());
         });
