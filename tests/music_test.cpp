@@ -424,17 +424,16 @@ TEST(Music, EveryPlayerPlaysItAtOneLevel)
 // xmp do not ramp the steps. Where a step shows (listen::tickJumps: the
 // largest sample-to-sample jump at a tick over the largest in the 3 ms
 // around), it stands out by little: no tick by more than 3 dB in libopenmpt,
-// nor in libmikmod on the title; in xmp at most 2 % of them, by less than
-// 6 dB; in libmikmod in play at most 2 %, by less than 15 dB (the module of
-// the previous pass: 62
-// of 327 in libmikmod, by up to 18.7 dB, its D0F slides leaving 6-15 64ths for
-// a cut). And none of the slides is D0F or DF0, which libmikmod reads
-// differently from the others.
+// nor on the title in any player; in play, in xmp at most 2 % of them, by
+// less than 6 dB, in libmikmod at most 2 %, by less than 15 dB (the module of
+// the previous pass: 63 of 436 in libmikmod, by up to 18.7 dB, 4 of 60 on
+// the title; its D0F slides left 6-15 64ths for a cut). And none of the
+// slides is D0F or DF0, which libmikmod reads differently from the others.
 TEST(Music, DampedRowsStepGentlyInEveryPlayer)
 {
     for (int start : {kPlayStart, kTitleStart}) {
         const listen::Score score = scoreOf(start);
-        ASSERT_GE(score.damps.size(), 10u) << "no damping: this shows nothing";
+        ASSERT_GE(score.damps.size(), 5u) << "hardly any damping: this shows nothing";
         for (const listen::Damp& d : score.damps) EXPECT_TRUE(d.param != 0x0F && d.param != 0xF0) << "row " << d.row;
         for (const Heard& h : inEveryPlayer(start, score)) {
             const std::vector<double> ticks = listen::tickJumps(h.mix.mono(), h.mix.rate, score.damps);
@@ -442,13 +441,32 @@ TEST(Music, DampedRowsStepGentlyInEveryPlayer)
             const double worst = *std::max_element(ticks.begin(), ticks.end());
             const std::string who = std::string(h.player) + (start ? " title" : " in play");
             const std::string player = h.player;
-            if (player == "libopenmpt" || (player == "libmikmod" && start == kTitleStart)) {
+            if (player == "libopenmpt" || start == kTitleStart) {
                 EXPECT_EQ(over, 0) << who << ", worst " << worst;
                 continue;
             }
             EXPECT_LE(over * 50, long(ticks.size())) << who;
             EXPECT_LT(worst, player == "xmp" ? 6.0 : 15.0) << who;
         }
+    }
+}
+
+// The bass never repeats a note, going round too (its second note over a
+// chord is the third where the next chord starts on the fifth): a repeat
+// would have to be damped first, and every step of that damping clicks in
+// libmikmod.
+TEST(Music, BassNeverRepeatsANote)
+{
+    for (int start : {kPlayStart, kTitleStart}) {
+        const listen::Score score = scoreOf(start);
+        std::vector<listen::Note> bass = score.on(kBass);
+        ASSERT_GE(bass.size(), 2u);
+        const auto again = std::find_if(bass.begin(), bass.end(), [&](const listen::Note& n) { return n.time >= score.loopStart; });
+        ASSERT_NE(again, bass.end());
+        bass.push_back(*again);
+        for (size_t i = 1; i < bass.size(); ++i)
+            EXPECT_NE(bass[i].note, bass[i - 1].note) << "section at " << start << ", bass note " << i << " at " << bass[i].time << " s";
+        for (const listen::Damp& d : score.damps) EXPECT_NE(d.channel, kBass) << "row " << d.row;
     }
 }
 

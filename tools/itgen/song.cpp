@@ -119,6 +119,21 @@ const Chord& chordNamed(std::string_view name)
 // Bass between F-3 and E-4: low enough to carry, high enough for a small speaker.
 int bassNote(int pc) { return pc <= 4 ? 48 + pc : 36 + pc; }
 
+// The bass's second note over a chord: its fifth, or its third where the next
+// chord's root is that fifth, so the bass never repeats a note (a repeat
+// would have to be damped, and libmikmod clicks on every step of a slide).
+int halfwayBass(const Chord& c, const Chord* next)
+{
+    const int fifth = (c.root + 7) % 12;
+    return bassNote(next && next->root == fifth ? c.tones[1] : fifth);
+}
+
+// The chord of the event after `i` in `events`, if the line has one.
+const Chord* nextChord(const std::vector<Event>& events, size_t i)
+{
+    return i + 1 < events.size() ? &chordNamed(events[i + 1].name) : nullptr;
+}
+
 // Close voicing between G-4 and F#5, lowest tone first.
 std::array<int, 3> voicing(const Chord& c)
 {
@@ -266,14 +281,16 @@ struct Section {
     // chord has just changed), plucked chords on beats two and four.
     void oomPah(int bar, std::string_view text, const Dynamics& d)
     {
-        for (const Event& e : parseLine(text)) {
+        const std::vector<Event> events = parseLine(text);
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             for (int r = e.row; r < e.row + e.rows; r += kRowsPerBeat) {
                 const int row = bar * kRowsPerBar + r;
                 if ((r / kRowsPerBeat) % 2 == 0) {
-                    put(row, Channel::kBass, bassNote(r == e.row ? c.root : (c.root + 7) % 12), Sound::kBass,
-                        d.bass + accent(row));
+                    put(row, Channel::kBass, r == e.row ? bassNote(c.root) : halfwayBass(c, nextChord(events, i)),
+                        Sound::kBass, d.bass + accent(row));
                 } else {
                     for (int i = 0; i < 3; ++i) put(row, chordVoice(i), v[i], Sound::kPluck, d.chords);
                 }
@@ -307,11 +324,14 @@ struct Section {
     // The title's accompaniment: the pad holds each chord, a voice starting
     // again only where its note changes (a held voice takes a new level
     // without starting again); the bass on each chord (and its fifth halfway
-    // through a whole bar); a harp on the beats, below the tune.
-    void sustained(int bar, std::string_view text, const Dynamics& d, Pad& pad)
+    // through a whole bar) unless the next chord starts on that note; a harp
+    // on the beats, below the tune. `after` is the chord the line leads into.
+    void sustained(int bar, std::string_view text, const Dynamics& d, Pad& pad, const Chord* after = nullptr)
     {
         static constexpr int kArpeggio[] = {0, 1, 2, 1};
-        for (const Event& e : parseLine(text)) {
+        const std::vector<Event> events = parseLine(text);
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             const int row = bar * kRowsPerBar + e.row;
@@ -320,8 +340,15 @@ struct Section {
                 else if (d.chords != pad.volume) grid.at(row, index(chordVoice(i))).volume = int8_t(d.chords);
             }
             pad = {v, d.chords};
-            put(row, Channel::kBass, bassNote(c.root), Sound::kBass, d.bass + accent(row));
-            if (e.rows == kRowsPerBar)
+            // The bass does not repeat a note either: where the next chord
+            // starts on the note it would play, it leaves the one before
+            // ringing (a third here would sound a harmonic of it in the
+            // tune's own band).
+            const Chord* next = i + 1 < events.size() ? nextChord(events, i) : after;
+            auto startsNext = [&](int pc) { return next && next->root == pc; };
+            if (e.rows == kRowsPerBar || !startsNext(c.root))
+                put(row, Channel::kBass, bassNote(c.root), Sound::kBass, d.bass + accent(row));
+            if (e.rows == kRowsPerBar && !startsNext((c.root + 7) % 12))
                 put(row + 8, Channel::kBass, bassNote((c.root + 7) % 12), Sound::kBass, d.bass - 4);
             for (int r = 0; r < e.rows; r += kRowsPerBeat) {
                 // The pattern's tone, or the highest chord tone under the tune.
@@ -535,7 +562,8 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
     s.sustained(kIntro, "C/16 | F/16 | G7/16 | C/16 |", kIntroLevel, pad);
     s.sustained(kTune, std::string(kCadence) + std::string(kCadence), kVerse, pad);
     s.sustained(kTune + 8, "Dm/16 | C/8 G/8 | Em/8 D7/8 | G/16 |", kRise, pad);
-    s.sustained(kTune + 12, "C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |", kLast, pad);
+    // Going round, the last line leads into the tune's first chord.
+    s.sustained(kTune + 12, "C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |", kLast, pad, &chordNamed("C"));
     if (pad.notes != first) scoreError("the title must end on its first chord", "C");
     s.entry = Pattern(1);
     for (int i = 0; i < 3; ++i) {
