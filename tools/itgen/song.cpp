@@ -278,7 +278,8 @@ struct Section {
     }
 
     // Oom-pah: the bass on beats one and three (root, then fifth unless the
-    // chord has just changed), plucked chords on beats two and four.
+    // chord has just changed; see halfwayBass), plucked chords on beats two
+    // and four.
     void oomPah(int bar, std::string_view text, const Dynamics& d)
     {
         const std::vector<Event> events = parseLine(text);
@@ -292,7 +293,7 @@ struct Section {
                     put(row, Channel::kBass, r == e.row ? bassNote(c.root) : halfwayBass(c, nextChord(events, i)),
                         Sound::kBass, d.bass + accent(row));
                 } else {
-                    for (int i = 0; i < 3; ++i) put(row, chordVoice(i), v[i], Sound::kPluck, d.chords);
+                    for (int voice = 0; voice < 3; ++voice) put(row, chordVoice(voice), v[voice], Sound::kPluck, d.chords);
                 }
             }
         }
@@ -335,9 +336,9 @@ struct Section {
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             const int row = bar * kRowsPerBar + e.row;
-            for (int i = 0; i < 3; ++i) {
-                if (v[i] != pad.notes[i]) put(row, chordVoice(i), v[i], Sound::kPad, d.chords);
-                else if (d.chords != pad.volume) grid.at(row, index(chordVoice(i))).volume = int8_t(d.chords);
+            for (int voice = 0; voice < 3; ++voice) {
+                if (v[voice] != pad.notes[voice]) put(row, chordVoice(voice), v[voice], Sound::kPad, d.chords);
+                else if (d.chords != pad.volume) grid.at(row, index(chordVoice(voice))).volume = int8_t(d.chords);
             }
             pad = {v, d.chords};
             // The bass does not repeat a note either: where the next chord
