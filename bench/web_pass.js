@@ -20,7 +20,7 @@ const puppeteer = require("puppeteer-core");
 const { siteServer } = require("../scripts/web-server");
 
 const [site, seconds = "20", otherUrl] = process.argv.slice(2);
-const runs = Number(process.env.FIRST_FRAME_RUNS || 5);
+const runs = Number(process.env.FIRST_FRAME_RUNS || 7);
 const line = { latency: 150, downloadThroughput: 200 * 1000, uploadThroughput: 200 * 1000 };
 const targets = { gzip: 400 * 1024, firstFrame: 2600, pass: 1 };
 const sleep = ms => new Promise(r => setTimeout(r, ms));

@@ -36,4 +36,4 @@ for (const name of fs.readdirSync(site).sort()) {
   raw += bytes.length;
   br += fs.statSync(file + ".br").size;
 }
-console.log(`web-dist: ${site} packed, ${Math.round(raw / 1024)} KB raw, ${Math.round(br / 1024)} KB brotli`);
+console.log(`packed ${site}: ${Math.round(raw / 1024)} KB raw, ${Math.round(br / 1024)} KB brotli`);

@@ -175,6 +175,10 @@ async function loading(browser, server) {
         await peek(line("notice")));
   await page.screenshot({ path: path.join(shotDir, "loading.png") });
   check(await waitFor(peek, running, 20000), "and then the game starts");
+  const wasmEnd = await peek(`performance.getEntriesByType("resource").find(e => /snowtrek\.wasm/.test(e.name)).responseEnd`);
+  const compiledFrom = await peek("window.__streamed[0]");
+  check(compiledFrom < wasmEnd - 500, "its code was being compiled while it still came in",
+        `compiling from ${compiledFrom} ms, the download ended at ${wasmEnd} ms`);
   await page.close();
 
   // What each failure says, and whether it offers to try again: a missing or
