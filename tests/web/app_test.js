@@ -259,12 +259,14 @@ async function update(browser) {
   const sw = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
   fs.writeFileSync(path.join(copy, "sw.js"), sw.replace(/(const cacheName = prefix \+ ")([0-9a-f]+)"/, "$1$2-next\""));
   const html = fs.readFileSync(path.join(copy, "index.html"), "utf8");
-  fs.writeFileSync(path.join(copy, "index.html"), html.replace("<title>SNOWTREK</title>", "<title>SNOWTREK next</title>"));
+  // (A mark the game leaves alone: it sets the title itself as it starts.)
+  fs.writeFileSync(path.join(copy, "index.html"), html.replace("<title>", '<meta name="site" content="next"><title>'));
   await page.reload({ waitUntil: "load" });
   check(await waitFor(peek, `${caches}.then(k => k !== ${JSON.stringify(first)} && JSON.parse(k).length === 1 && /-next$/.test(JSON.parse(k)[0]))`, 10000),
         "the next visit brings the new site's cache and drops the old", `${first} -> ${await peek(caches)}`);
   await page.reload({ waitUntil: "load" });
-  check(await peek("document.title") === "SNOWTREK next" && await waitFor(peek, running), "and the visit after it plays the new site");
+  check(await peek(`!!document.querySelector('meta[name="site"][content="next"]')`) && await waitFor(peek, running),
+        "and the visit after it plays the new site");
   await page.close();
   await server.stop();
   fs.rmSync(copy, { recursive: true, force: true });
