@@ -1,21 +1,27 @@
 // The art in data/ is what tools/artgen makes, loads through the game's own
 // loaders with the sizes the game expects, and follows the layouts the game
-// relies on: opaque hill rows, seamless layers, glyph cells, and a closed model
-// whose faces show exactly when they face the eye.
-#include "datasizes.h"
+// relies on: opaque hill rows, seamless layers, glyph cells, a snore clear of the
+// status line, a closed model whose faces show exactly when they face the eye,
+// and a present that is the same console from every side.
+#include "datafiles.h"
+#include "game/objects.h"
 #include "fixtures.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/screen.h"
+#include "gfx/sprite.h"
 #include "gfx/tables.h"
+#include "mesh/mesh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,19 +37,19 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
+// The dimensions the game's layouts need of each checked picture of the table.
 struct Expected {
-    const char* file;
-    uint32_t size;
+    const DataFile& file;
     int w, h;
 };
 const Expected pictures[] = {
-    {"data/logo.png", logoFileSize, 318, 170},       {"data/santa.png", santaFileSize, 240, 88},
-    {"data/nose.png", noseFileSize, 36, 18},         {"data/deer.png", deerFileSize, 72, 60},
-    {"data/player.png", playerFileSize, 270, 80},    {"data/skis.png", skisFileSize, 280, 72},
-    {"data/puff.png", puffFileSize, 324, 60},        {"data/hand.png", handFileSize, 60, 24},
-    {"data/zzzzz.png", zzzzzFileSize, 100, 40},      {"data/horizon1.png", horizon1FileSize, 512, 64},
-    {"data/horizon2.png", horizon2FileSize, 512, 64}, {"data/horizon3.png", horizon3FileSize, 512, 64},
-    {"data/gp2xtex.png", textureFileSize, 256, 256},
+    {dataFile("data/logo.png"), 318, 170},      {dataFile("data/santa.png"), 240, 88},
+    {dataFile("data/nose.png"), 36, 18},        {dataFile("data/deer.png"), 72, 60},
+    {dataFile("data/player.png"), 270, 80},     {dataFile("data/skis.png"), 280, 72},
+    {dataFile("data/puff.png"), 324, 60},       {dataFile("data/hand.png"), 60, 24},
+    {dataFile("data/zzzzz.png"), 100, 40},      {dataFile("data/horizon1.png"), 512, 64},
+    {dataFile("data/horizon2.png"), 512, 64},   {dataFile("data/horizon3.png"), 512, 64},
+    {dataFile("data/gp2xtex.png"), 256, 256},
 };
 
 Screen* screen() {
@@ -58,7 +64,7 @@ Screen* screen() {
 Image* load(const char* file) {
     static std::vector<Image*>& kept = *new std::vector<Image*>;
     for (const Expected& e : pictures)
-        if (std::string(e.file) == file) return kept.emplace_back(new Image(file, screen(), e.size));
+        if (std::string(e.file.name) == file) return kept.emplace_back(new Image(file, screen()));
     return nullptr;
 }
 
@@ -76,15 +82,15 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     fs::create_directories(out / "web");
     std::string cmd;
     for (const std::string& word : fixtures::ownProgram(tool.string())) cmd += word + " ";
-    cmd += out.string() + " " + (out / "datasizes.h").string() + " " + (out / "art.png").string() + " " +
+    cmd += out.string() + " " + (out / "datafiles.h").string() + " " + (out / "art.png").string() + " " +
            (out / "icons").string() + " " + (out / "web").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
-    std::map<fs::path, fs::path> pairs = {{out / "datasizes.h", "src/datasizes.h"}, {out / "art.png", "docs/art.png"}};
+    std::map<fs::path, fs::path> pairs = {{out / "datafiles.h", "src/datafiles.h"}, {out / "art.png", "docs/art.png"}};
     int dataFiles = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         const fs::path name = entry.path().filename();
-        if (name != "datasizes.h" && name != "art.png" && name != "icons" && name != "web")
+        if (name != "datafiles.h" && name != "art.png" && name != "icons" && name != "web")
             pairs[entry.path()] = fs::path("data") / name, dataFiles++;
     }
     EXPECT_EQ(dataFiles, 15) << "twelve pictures, the glyph sheet, the model and its texture";
@@ -134,14 +140,28 @@ TEST(Artgen, WindowsIconHoldsEveryPngIconAsItIs) {
 
 TEST(Artgen, EveryPictureLoadsWithItsCheckedSizeAndDimensions) {
     for (const Expected& e : pictures) {
-        ASSERT_EQ(fs::file_size(e.file), e.size) << e.file << ": src/datasizes.h is stale";
-        Image* img = load(e.file);
-        EXPECT_EQ(img->width, e.w) << e.file;
-        EXPECT_EQ(img->height, e.h) << e.file;
+        ASSERT_EQ(fs::file_size(e.file.name), e.file.size) << e.file.name << ": src/datafiles.h is stale";
+        Image* img = load(e.file.name);
+        EXPECT_EQ(img->width, e.w) << e.file.name;
+        EXPECT_EQ(img->height, e.h) << e.file.name;
     }
     Font font("data/font.png", screen(), 7, 8);
     EXPECT_GE(font.image->width, 128);
     EXPECT_GE(font.image->height, 54);
+}
+
+// The table names every file of data/ once, and no other; each exists, and the
+// checked ones (a length above 0) are the pictures whose dimensions are known here.
+TEST(Artgen, TheTableListsExactlyTheFilesOfData) {
+    std::set<std::string> inFolder, inTable, checked, dimensioned;
+    for (const auto& entry : fs::directory_iterator("data")) inFolder.insert("data/" + entry.path().filename().string());
+    for (const DataFile& f : dataFiles) {
+        EXPECT_TRUE(inTable.insert(f.name).second) << f.name << " twice";
+        if (f.size) checked.insert(f.name);
+    }
+    for (const Expected& e : pictures) dimensioned.insert(e.file.name);
+    EXPECT_EQ(inTable, inFolder);
+    EXPECT_EQ(checked, dimensioned);
 }
 
 TEST(Artgen, LayersKeyWhereTheGameExpectsAndWrapSeamlessly) {
@@ -196,6 +216,45 @@ TEST(Artgen, GlyphsStayInsideTheShownBoxWithALightFillAndDarkRing) {
             EXPECT_GT(light, 0) << "code " << g + 32;
             EXPECT_GT(dark, light / 2) << "code " << g + 32 << " needs its dark ring";
         }
+    }
+}
+
+// The rows a drawing changes on a screen filled with a colour no picture uses.
+struct InkedRows {
+    int top = 240, bottom = -1;
+};
+template <typename Draw>
+InkedRows inkedRows(Draw draw) {
+    constexpr uint16_t paper = 0xF81F;
+    Screen* s = screen();
+    std::fill(s->pixels, s->pixels + 320 * 240, paper);
+    draw();
+    InkedRows rows;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (s->pixels[y * 320 + x] != paper) {
+                rows.top = std::min(rows.top, y);
+                rows.bottom = std::max(rows.bottom, y);
+            }
+    return rows;
+}
+
+// The snore is drawn at (130 + 10 * frame, 15), under the status line at (10, 10)
+// (the frame tests pin both places): every frame's ink, its faint last one too,
+// starts at least two rows below the lowest row of the status text's outline, so
+// one clear row always parts the "z" from the misses gauge.
+TEST(Artgen, SnoreLeavesAClearRowUnderTheStatusLine) {
+    Font font("data/font.png", screen(), 7, 8);
+    int textBottom = -1;
+    for (const char* status : {"score 000000   misses .....", "score 999999   misses XXXXX"})
+        textBottom = std::max(textBottom, inkedRows([&] { font.drawText(10, 10, screen(), status); }).bottom);
+    ASSERT_GE(textBottom, 10);
+    Sprite snore(load("data/zzzzz.png"), 5);
+    for (uint16_t f = 0; f < 5; f++) {
+        const InkedRows z = inkedRows([&] { snore.draw(*screen(), f, int16_t(130 + 10 * f), 15); });
+        ASSERT_LE(z.top, z.bottom) << "frame " << f << " draws nothing";
+        EXPECT_GE(z.top, textBottom + 2) << "frame " << f << " meets the status line, whose outline ends at row "
+                                         << textBottom;
     }
 }
 
@@ -321,4 +380,77 @@ TEST(Artgen, ModelFacesShowExactlyWhenTheyFaceTheEye) {
             }
         }
     EXPECT_GT(checked, 100000);
+}
+
+// The present as the game draws it, at the screen's middle: how many pixels of
+// each colour it covers on a screen of a colour the texture does not use.
+std::map<uint16_t, int> presentColours(int pitch, int yaw) {
+    static Mesh* mesh = [] {
+        Mesh* m = new Mesh("data/gp2x.ase", "data/gp2xtex.png", screen(), 28, 52, 70);
+        m->depth = -50;  // as in the game
+        return m;
+    }();
+    constexpr uint16_t paper = 0xF81F;
+    std::fill(screen()->pixels, screen()->pixels + 320 * 240, paper);
+    mesh->centerX = 160, mesh->centerY = 120;
+    mesh->pitch = int16_t(pitch), mesh->yaw = int16_t(yaw);
+    mesh->transform();
+    mesh->drawTextured();
+    std::map<uint16_t, int> count;
+    for (int i = 0; i < 320 * 240; i++)
+        if (screen()->pixels[i] != paper) count[screen()->pixels[i]]++;
+    return count;
+}
+
+uint16_t mostCommon(const std::map<uint16_t, int>& count) {
+    return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// Which of the buttons' four hues a colour is, if it is a strong colour at all.
+enum Hue { noHue, red, yellow, green, blue };
+Hue hueOf(uint16_t v) {
+    const int r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+    if (std::max({r, g, b}) - std::min({r, g, b}) < 96) return noHue;
+    if (b >= r && b >= g) return blue;
+    if (g >= r) return green;
+    return g >= r / 2 + 32 ? yellow : red;
+}
+
+std::set<Hue> huesOf(const std::map<uint16_t, int>& count) {
+    std::set<Hue> hues;
+    for (const auto& [colour, n] : count)
+        if (hueOf(colour) != noHue) hues.insert(hueOf(colour));
+    return hues;
+}
+
+// Seen from behind or edge on, the present is the same console as from the
+// front, not a grey stone: the front's shell colour covers the back more than any
+// other and at least a sixth of every edge, and the front's strong colours show:
+// all four on the back, the seam's blue round the edge, the lights on the top.
+TEST(Artgen, PresentWearsTheFrontsColoursOnItsBackAndSides) {
+    const auto front = presentColours(0, 0);
+    const uint16_t shell = mostCommon(front);
+    EXPECT_EQ(hueOf(shell), noHue) << "the shell is a light grey-blue";
+    EXPECT_EQ(huesOf(front).size(), 4u) << "the front's buttons";
+    const struct {
+        const char* side;
+        int pitch, yaw;
+        size_t hues;
+        bool shellFirst;
+    } views[] = {
+        {"back", 0, 314, 4, true},      {"back, upside down", 314, 0, 4, true}, {"right end", 0, 157, 1, false},
+        {"left end", 0, 471, 1, false}, {"bottom", 157, 0, 1, false},           {"top", 471, 0, 3, false},
+    };
+    for (const auto& v : views) {
+        const auto seen = presentColours(v.pitch, v.yaw);
+        int pixels = 0;
+        for (const auto& [colour, n] : seen) pixels += n;
+        ASSERT_GT(pixels, 60) << v.side;
+        const int shellPixels = seen.count(shell) ? seen.at(shell) : 0;
+        EXPECT_GE(6 * shellPixels, pixels) << v.side << ": too little of the front's shell colour";
+        if (v.shellFirst) {
+            EXPECT_EQ(mostCommon(seen), shell) << v.side << ": another colour covers more";
+        }
+        EXPECT_GE(huesOf(seen).size(), v.hues) << v.side;
+    }
 }
