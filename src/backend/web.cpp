@@ -6,7 +6,6 @@
 #include "backend/backend.h"
 
 #include "backend/gamepad.h"
-#include "game/state.h"  // screenState: only play pauses when the player leaves
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
@@ -114,17 +113,14 @@ static bool gamePaused;
 // clock stands still from now until a pass has read this one, and leaves out
 // that time from then on: the time away is never played, on any screen. The
 // sound stops at once, since the audio callback runs on while the page is
-// hidden. Play pauses and waits for the player to resume it; the story and the
-// credits lose nothing by standing still, so they simply go on when the page
-// is back.
+// hidden, and comes back with the page unless the game has paused meanwhile
+// (it pauses play when the player leaves; the title screens just go on).
 static bool away;
 static uint32_t leftAt, timeAway;
 extern "C" EMSCRIPTEN_KEEPALIVE void pageLeft() {
     if (!away) leftAt = SDL_GetTicks();
     away = true;
     SDL_PauseAudio(1);
-    if (screenState != 0) return;
-    gamePaused = true;
     pageEvent({InputEvent::focusLost, 0});
 }
 
