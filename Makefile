@@ -81,8 +81,11 @@ web:
 	@bash scripts/deps.sh web
 	@bash scripts/web-build.sh $(WEB) $(WEB_WORK) $(JOBS)
 
-# The site as one zip file, its files at the top, for a host to unpack anywhere.
+# The site as one zip file, its files at the top, for a host to unpack anywhere;
+# beside each file its .br and .gz forms, which a server sends as they are
+# (scripts/web-server.js says how).
 web-dist: web
+	@node scripts/web-compress.js $(WEB)
 	@rm -f $(WEB_WORK)/snowtrek-web.zip
 	@cd $(WEB) && python3 -c 'import os, sys, zipfile; z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, \
 		compresslevel=9); [z.write(f) for f in sorted(os.listdir("."))]; z.close()' $(abspath $(WEB_WORK))/snowtrek-web.zip
@@ -90,22 +93,26 @@ web-dist: web
 
 # The page in Debian's headless Chromium, driven by puppeteer-core from npm,
 # against references drawn by the desktop build.
-web-test: build web
+web-test: build web-dist
 	@bash scripts/deps.sh browser
 	bash tests/web/run.sh $(BUILD) $(WEB) $(WEB_WORK)
 
-# Sizes of the page and the cost of a drawn pass in headless Chromium; exits
-# non-zero when a target is missed (400 KB gzip, 1 ms median).
-bench-web: web
+# Sizes of the page, its cold first frame on a slow line and the cost of a drawn
+# pass in headless Chromium; exits non-zero when a target is missed (400 KB
+# gzip, first frame 2.6 s at 200 KB/s with 150 ms round trips, 1 ms a pass).
+bench-web: web-dist
 	@bash scripts/deps.sh browser
 	bash bench/web_pass.sh $(WEB) $(WEB_WORK)
 
-# The site on http://127.0.0.1:$(WEB_PORT)/ (make web-serve WEB_PORT=8080 for another port).
+# The site on http://127.0.0.1:$(WEB_PORT)/ (make web-serve WEB_PORT=8080 for
+# another port), by the site's own server: packed files, the right types and
+# caching (scripts/web-server.js).
 WEB_PORT ?= 8000
 web-serve:
 	@test -f $(WEB)/index.html || $(MAKE) --no-print-directory web
+	@node scripts/web-compress.js $(WEB)
 	@echo "SNOWTREK in a browser: http://127.0.0.1:$(WEB_PORT)/"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+	node scripts/web-server.js $(WEB) $(WEB_PORT)
 
 # The handheld's CPU class: the whole project for soft-float ARM Linux (armel,
 # ARMv4T code), against Debian's armel libraries fetched into $(ARM_BUILD)/sysroot,

@@ -36,8 +36,9 @@ void handleEvent(Game& game, const InputEvent& event) {
         if (event.key == keyP) game.paused = !game.paused;
         break;
     case InputEvent::focusLost:
-        // The player went elsewhere: the game waits for them, and they resume it.
-        game.paused = true;
+        // The player went elsewhere: play waits for them, and they resume it.
+        // The story and the credits lose nothing by going on.
+        if (game.screenState == play) game.paused = true;
         break;
     default:
         break;
