@@ -2,7 +2,7 @@
 # scripts/windows-libs.sh, stb_image for the pictures, GoogleTest compiled from
 # Debian's own source, and Wine to run what it builds. No pkg-config here: the
 # machine's .pc files are Linux's.
-set(SNOWTREK_BACKEND windows)
+set(SNOWTREK_BACKEND sdl2)
 set(SNOWTREK_WINDOWS_LIBS "" CACHE PATH "SDL 2 and libmikmod built for Windows (scripts/windows-libs.sh's prefix)")
 if(NOT EXISTS "${SNOWTREK_WINDOWS_LIBS}/lib/libSDL2.dll.a" OR NOT EXISTS "${SNOWTREK_WINDOWS_LIBS}/lib/libmikmod.dll.a")
   message(FATAL_ERROR "SNOWTREK_WINDOWS_LIBS must name the prefix scripts/windows-libs.sh fills")
