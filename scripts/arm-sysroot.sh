@@ -9,7 +9,8 @@
 # armel of this machine's release (the default) for the GP2X's CPU class with
 # SDL 1.2; arm64 or armhf of Debian 11 (bullseye) for today's handhelds and the
 # Raspberry Pi with SDL 2, so that what is built there needs no glibc newer
-# than Debian 11's 2.31.
+# than Debian 11's 2.31 (GoogleTest comes from the machine's own source there,
+# cmake/googletest.cmake, and of the benchmarks only the instruction count is built).
 set -euo pipefail
 build=$(mkdir -p "${1:?build dir}" && cd "$1" && pwd)
 arch=${2:-armel}
@@ -18,7 +19,7 @@ sysroot=$build/sysroot
 state=$build/apt
 case $arch in
   armel) packages=(libsdl1.2-compat-dev libsdl-image1.2-dev libmikmod-dev libpng-dev libgtest-dev libbenchmark-dev libstdc++6) ;;
-  arm64|armhf) packages=(libc6-dev libsdl2-dev libmikmod-dev libpng-dev libgtest-dev libbenchmark-dev libstdc++6) ;;
+  arm64|armhf) packages=(libc6-dev libsdl2-dev libmikmod-dev libpng-dev libstdc++6) ;;
   *) echo "arm-sysroot.sh: no package list for $arch" >&2; exit 2 ;;
 esac
 
@@ -32,15 +33,13 @@ mkdir -p "$state/etc/sources.list.d" "$state/etc/preferences.d" "$state/lists/pa
     "$state/cache/archives/partial" "$state/log"
 : >"$state/status"
 
-# The machine's Debian sources, for this architecture and release.
-bash "$(dirname "$0")/apt-sources.sh" deb "$arch" "$release" >"$state/etc/sources.list.d/$arch.sources"
-
-# An older release's security archive is for the devices themselves to follow;
-# what is linked against here has the same interfaces in its point release, and
-# mirrors do not always keep every file its index names.
-if [ "$release" != "$(. /etc/os-release && echo "$VERSION_CODENAME")" ]; then
-    printf 'Package: *\nPin: release n=%s-security\nPin-Priority: -1\n' "$release" >"$state/etc/preferences.d/no-security"
-fi
+# The machine's Debian sources, for this architecture and release. An older
+# release's security archive is for the devices themselves to follow: what is
+# linked against here has the same interfaces in its point release, and
+# mirrors do not always keep that archive's files for every architecture.
+bash "$(dirname "$0")/apt-sources.sh" deb "$arch" "$release" |
+    if [ "$release" = "$(. /etc/os-release && echo "$VERSION_CODENAME")" ]; then cat; else
+        awk -v RS= -v ORS='\n\n' '!/\nSuites:[^\n]*-security/'; fi >"$state/etc/sources.list.d/$arch.sources"
 
 # Read after the machine's own configuration (which may carry its proxy), so these
 # settings win. No hook of the machine's runs, and Essential packages are not

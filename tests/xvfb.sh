@@ -96,3 +96,28 @@ quit_with_escape() {
         [ "$code" -eq 0 ] || fail "Escape: exit status $code"
     fi
 }
+
+# story_hashes BUILD: every frame that build's replay tool draws on the story
+# screen in its first minute, the replay's hash of each (FNV-1a over the RGB565
+# pixels). On the cross builds the replay is the desktop's, frame for frame
+# (replay_golden_test).
+story_hashes() {
+    printf '1200 end\n' >"$tmp/story.script"
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${emulator[@]}" "$1/snowtrek-replay" "$tmp/story.script" |
+        awk '!/^data\// { print $2 }' >"$tmp/story-hashes"
+}
+
+# The replay's hash of a screenshot in the game's own 320 x 240 pixels.
+frame_hash() {
+    convert "$tmp/$1.png" rgb:- | python3 -c '
+import sys
+data, h = sys.stdin.buffer.read(), 1469598103934665603
+for i in range(0, len(data), 3):
+    p = (data[i] >> 3) << 11 | (data[i + 1] >> 2) << 5 | data[i + 2] >> 3
+    for byte in (p & 0xFF, p >> 8):
+        h = ((h ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+print("%016x" % h)'
+}
+
+# Whether screenshot $1 is one of the frames story_hashes found.
+is_story_frame() { grep -qx "$(frame_hash "$1")" "$tmp/story-hashes"; }
