@@ -28,9 +28,16 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 # The game's window, once it shows: sets $wid, or fails the test at once. Its
 # title may carry the best score and the pause sign in brackets.
+# SDL 2 may make its window again once it picks a renderer (a new X window for
+# OpenGL), so the one found must still be there a moment later.
 window_of() {
-    wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK( \(.*\))?$' | head -n 1)
-    [ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK"; exit 1; }
+    for _ in $(seq 1 15); do
+        wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK( \(.*\))?$' | tail -n 1)
+        sleep 0.5
+        [ -n "$wid" ] && xdotool getwindowname "$wid" >/dev/null 2>&1 && return 0
+    done
+    echo "FAIL: no window titled SNOWTREK"
+    exit 1
 }
 
 # Waits up to five seconds for the window's title to read $1.

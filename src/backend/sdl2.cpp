@@ -147,6 +147,7 @@ void backendPumpEvents() {
 }
 
 static bool pausePressed;  // the pad's pause button went down since the last pass
+static bool hadFocus;      // the window has had the keyboard
 
 bool backendPollEvent(InputEvent* event) {
     // The pad's pause button is the keyboard's P.
@@ -172,9 +173,14 @@ bool backendPollEvent(InputEvent* event) {
     }
     case SDL_QUIT: *event = {InputEvent::quit, 0}; break;
     case SDL_WINDOWEVENT:
-        // Only a loss pauses: the keyboard gone to another window, or the window minimised.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        // Only a loss pauses: the keyboard gone to another window, or the window
+        // minimised; not a window that never had the keyboard, nor the first X
+        // window SDL replaces when it picks an OpenGL renderer.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hadFocus = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hadFocus &&
+            !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))
             *event = {InputEvent::focusLost, 0};
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) *event = {InputEvent::focusLost, 0};
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) snapWindow();
         break;
     default: break;
