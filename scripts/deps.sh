@@ -14,7 +14,7 @@ set -euo pipefail
 
 groups=(
   "libsdl1.2-compat-dev"
-  "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
+  "libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"

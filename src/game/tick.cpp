@@ -11,8 +11,6 @@
 
 void (*frameHook)() = composeFrame;
 
-constexpr uint32_t tickMs = 50;
-
 void runFrame() {
     const uint32_t now = platform.getTicks();
     if (now <= nextTickTime) {

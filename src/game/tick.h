@@ -1,5 +1,8 @@
 // The fixed-step simulation: 50 ms ticks, as many as are due, then one frame.
 #pragma once
+#include <cstdint>
+
+constexpr uint32_t tickMs = 50;  // the length of one tick of game time
 
 void runFrame();
 void runTick();
