@@ -20,6 +20,14 @@ int32_t readBestFile(const std::string& file);
 // false; the old file is left as it was.
 bool writeBestFile(const std::string& file, int32_t best);
 
+// Keeps `bytes` as `file` the same way, whatever it held before; `what` names
+// the file in the line on stderr ("last run").
+bool writeFileWhole(const std::string& file, const std::string& bytes, const char* what);
+
+// The kept run `which` ("last" or "best") beside the best score's `bestFile`:
+// last.snowtrek-replay in the same folder; empty when there is no such place.
+std::string keptRunFile(const std::string& bestFile, const char* which);
+
 // The backends' loading and keeping of the best score in `file`: an empty name
 // means there is no place for it, so nothing is read (0) and keeping it is one
 // line on stderr that says why, `noPlace`.
