@@ -29,7 +29,7 @@ case "${1:-}" in
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
-  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
+  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
   -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]"; exit 0 ;;
   *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]" >&2; exit 2 ;;
 esac
