@@ -10,7 +10,8 @@
 namespace {
 
 bool sameState(const Random& a, const Random& b) {
-    return std::memcmp(a.table, b.table, sizeof a.table) == 0 && a.front == b.front && a.rear == b.rear;
+    return std::memcmp(a.table, b.table, sizeof a.table) == 0 && a.front == b.front && a.rear == b.rear &&
+           a.draws == b.draws;
 }
 
 TEST(RandomJump, LandsWhereDrawingOneByOneDoes) {

@@ -8,6 +8,7 @@
 #include "backend/keys.h"
 
 #include <cstdint>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_PixelFormat;
@@ -77,6 +78,10 @@ void backendShowStatus(bool paused, int32_t best);
 // line on stderr and the game plays on.
 int32_t backendLoadBest();
 void backendSaveBest(int32_t best);
+
+// Keeps a finished run's replay file as `which` ("last" or "best") beside the
+// best score, replacing the one kept before; trouble is one line on stderr.
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay);
 
 // ---- the main loop ----
 

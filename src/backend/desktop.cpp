@@ -139,3 +139,9 @@ std::string desktopBestFile() {
 std::string keptRunFile(const std::string& bestFile, const char* which) {
     return bestFile.empty() ? "" : fs::path(bestFile).replace_filename(std::string(which) + ".snowtrek-replay").string();
 }
+
+void keepRunBeside(const std::string& bestFile, const char* which, const std::vector<uint8_t>& replay) {
+    const std::string file = keptRunFile(bestFile, which);
+    if (file.empty()) return;  // the best score has said there is no place
+    writeFileWhole(file, std::string(replay.begin(), replay.end()), (std::string(which) + " run").c_str());
+}

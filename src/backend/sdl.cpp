@@ -153,6 +153,8 @@ void backendSaveBest(int32_t best) {
     keepBestScoreIn(bestFile(), best, "neither XDG_DATA_HOME nor HOME is set");
 }
 
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
+
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
     while (!finished()) pass();
     atEnd();

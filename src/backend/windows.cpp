@@ -204,6 +204,7 @@ static std::string bestFile() {
 
 int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
 void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, "APPDATA is not set"); }
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
 
 // ---- the main loop ----
 

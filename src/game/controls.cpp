@@ -3,6 +3,7 @@
 #include "game/loop.h"
 #include "game/music.h"
 #include "game/platform.h"
+#include "game/recorder.h"
 #include "game/state.h"
 
 bool desktopKeys = SNOWTREK_DESKTOP_KEYS;
@@ -30,15 +31,20 @@ bool padHeld(int button) {
     return false;
 }
 
+void newGameValues() {
+    catchCredit = 1000;
+    gameOver = false;
+    score = 0;
+    misses = 0;
+    spawnInterval = 100;
+    spawnCountdown = 10;
+}
+
 // B seen held by one source (the keyboard's Return or the pad's B).
 static void bHeld() {
     if (gameOver) {
-        catchCredit = 1000;
-        gameOver = false;
-        score = 0;
-        misses = 0;
-        spawnInterval = 100;
-        spawnCountdown = 10;
+        newGameValues();
+        recorder.start();
     }
     if (screenState != 0 && buttonDelay == 0) {
         advanceArmed = true;
@@ -51,7 +57,10 @@ static void bReleased() {
     if (screenState != 0 && advanceArmed && buttonDelay == 0) {
         screenState--;
         advanceArmed = false;
-        if (screenState == 0) musicJumpToPlay();
+        if (screenState == 0) {
+            musicJumpToPlay();
+            recorder.start();
+        }
     }
 }
 

@@ -11,5 +11,9 @@ extern bool advanceArmed;  // a B press on a title screen waits for buttonDelay
 bool padOpen();
 bool padHeld(int button);
 
+// The rules' values at the start of a game: score, misses, the catch run and the
+// presents' timing.
+void newGameValues();
+
 void keyboardStep();
 void padStep();

@@ -4,6 +4,7 @@
 #include "game/music.h"
 #include "game/objects.h"
 #include "game/platform.h"
+#include "game/recorder.h"
 #include "game/state.h"
 #include "game/status.h"
 #include "game/tick.h"
@@ -35,11 +36,15 @@ void handleEvent(const InputEvent& event) {
         quitRequested = true;
         break;
     case InputEvent::keyDown:
-        if (event.key == keyP) paused = !paused;
+        if (event.key == keyP) {
+            paused = !paused;
+            recorder.event(ReplayEvent::pauseKey);
+        }
         break;
     case InputEvent::focusLost:
         // The player went elsewhere: the game waits for them, and they resume it.
         paused = true;
+        recorder.event(ReplayEvent::focusLost);
         break;
     default:
         break;
@@ -59,6 +64,7 @@ void runPass() {
 
 void shutDown() {
     keepScore();   // a game left before its end counts too
+    recorder.finish(Replay::quit);
     statusStep();  // and shows, where the page outlives the game
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();

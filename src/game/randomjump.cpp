@@ -58,5 +58,6 @@ Random randomAfter(uint64_t draws) {
     }
     std::memcpy(r.table, table, sizeof table);
     for (uint64_t left = draws % n; left; left--) r.next();
+    r.draws = draws;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "game/platform.h"
 #include "game/presents.h"
 #include "game/random.h"
+#include "game/recorder.h"
 #include "game/state.h"
 #include "game/terrain.h"
 #include "gfx/tables.h"
@@ -24,8 +25,10 @@ void runFrame() {
         nextTickTime += (now - nextTickTime + tickMs - 1) / tickMs * tickMs;
     } else {
         // Catch up with the clock however far behind it is (a busy machine).
-        do runTick();
-        while (now > nextTickTime);
+        do {
+            runTick();
+            recorder.tick();
+        } while (now > nextTickTime);
     }
     frameHook();
 }
@@ -41,6 +44,18 @@ static int16_t skiFrameFor(int32_t left, int32_t right) {
     const int32_t pct = (ratio * 25600) >> 16;  // about 100 * left / right
     const int32_t v = (pct - 80) / 6;
     return int16_t(v >= 7 ? 6 : v);
+}
+
+Stance stanceAt(int16_t x) {
+    const int32_t left = terrainHeights[x], middle = terrainHeights[x + 13], right = terrainHeights[x + 26];
+    return {int16_t(middle + 70), int16_t((left + middle + right) / 3 + 70), skiFrameFor(left, right)};
+}
+
+void takeStance(const Stance& stance) {
+    playerY = stance.playerY;
+    parallaxY = stance.parallaxY;
+    skiSprites[0]->currentFrame = uint16_t(stance.skiFrame);
+    skiSprites[1]->currentFrame = uint16_t(stance.skiFrame);
 }
 
 // The strip sits 130 rows above a present's centre, so a present counts as
@@ -137,12 +152,9 @@ void runTick() {
     }
 
     const int16_t x = playerX;
-    const int32_t left = terrainHeights[x], middle = terrainHeights[x + 13], right = terrainHeights[x + 26];
-    parallaxY = int16_t((left + middle + right) / 3 + 70);
-    playerY = int16_t(middle + 70);
-    const int16_t skiFrame = skiFrameFor(left, right);
-    skiSprites[0]->currentFrame = uint16_t(skiFrame);
-    skiSprites[1]->currentFrame = uint16_t(skiFrame);
+    const Stance stance = stanceAt(x);
+    takeStance(stance);
+    const int16_t skiFrame = stance.skiFrame;
 
     // Steep ground pulls the skier downhill unless he pushes right, and costs him
     // half of a push right against it.

@@ -35,6 +35,7 @@ struct FakePlatform {
     static inline bool padPresent = true, initFails = false, loadFails = false;
     static inline int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
     static inline std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
+    static inline std::vector<std::pair<std::string, std::vector<uint8_t>>> runsKept;  // which, replay
 
     static void install() {
         now = 0;
@@ -52,6 +53,7 @@ struct FakePlatform {
         initFails = loadFails = false;
         bestKept = 0;
         statuses.clear();
+        runsKept.clear();
         platform.getTicks = [] { return now; };
         platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
         platform.pumpEvents = [] {};
@@ -104,6 +106,9 @@ struct FakePlatform {
         platform.saveBest = [](int32_t best) {
             calls.push_back("saveBest " + std::to_string(best));
             bestKept = best;
+        };
+        platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay) {
+            runsKept.emplace_back(which, replay);
         };
     }
     static void uninstall() { platform = realPlatform; }

@@ -3,6 +3,9 @@
 // chosen frames as PNG files.
 //
 //   snowtrek-replay SCRIPT [OUTDIR]
+//   snowtrek-replay --runs DIR SCRIPT      also keep every run the game recorded in DIR
+//   snowtrek-replay --verify FILE...       play replay files back headless and check them
+//   snowtrek-replay --frames FILE          play one back, drawing: "tick <n> <frame hash>" a tick
 //
 // The clock is simulated: slot s of the timeline is the 50 ms from s * 50 on, and
 // each slot runs two passes of the main loop (one with its tick due, which draws
@@ -15,6 +18,11 @@
 //   <slot> hold <input>...      held from this slot on
 //   <slot> release <input>...
 //   <slot> press p              a key-down of P (pause on / off)
+//   <slot> focus                the window loses the focus (the game pauses)
+//   <slot> stall <ms>           the machine stalls before this slot's pass: the clock
+//                               and every later slot move on by <ms>, and the pass
+//                               catches up the ticks that fell due
+//   <slot> quit                 the window is closed: the game ends after this pass
 //   <slot> shot <name>          name the slot's frame; with OUTDIR, write it to OUTDIR/<name>.png
 //   <slot> contrast <name>      after the slot's line, how its texts stand out (contrast.h):
 //                               contrast <name> <stroke pixels> median <r> worstTenth <r> aa <percent>
@@ -29,11 +37,18 @@
 #include "game/music.h"
 #include "game/objects.h"
 #include "game/presents.h"
+#include "game/frame.h"
+#include "game/recorder.h"
+#include "game/replayfile.h"
+#include "game/replayplay.h"
 #include "game/state.h"
+#include "game/verify.h"
 #include "pngwrite.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,6 +59,8 @@ struct Event {
     std::string verb;
     std::vector<std::string> args;
 };
+
+constexpr int64_t scriptDate = 1797465600;  // 2026-12-17 00:00 UTC, slot 0 of every script
 
 static bool parseScript(const char* path, std::vector<Event>& events) {
     std::ifstream in(path);
@@ -68,8 +85,13 @@ static bool parseScript(const char* path, std::vector<Event>& events) {
                 std::fprintf(stderr, "%s:%d: unknown input '%s'\n", path, lineNo, a.c_str());
                 return false;
             }
-        if (e.verb != "hold" && e.verb != "release" && e.verb != "press" && e.verb != "shot" && e.verb != "contrast" &&
-            e.verb != "end") {
+        if (e.verb == "stall" && (e.args.size() != 1 || std::strtoul(e.args[0].c_str(), nullptr, 10) == 0)) {
+            std::fprintf(stderr, "%s:%d: stall wants a number of milliseconds\n", path, lineNo);
+            return false;
+        }
+        static const char* const verbs[] = {"hold",  "release", "press",    "focus", "stall",
+                                            "quit",  "shot",    "contrast", "end"};
+        if (std::find(std::begin(verbs), std::end(verbs), e.verb) == std::end(verbs)) {
             std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
             return false;
         }
@@ -98,8 +120,69 @@ static void printSlot(uint32_t slot, const std::vector<std::string>& shots) {
     std::printf("\n");
 }
 
+// Every run the game kept as its last, named by its order, with the date made
+// that of the script's start so that a run recorded again is the same file.
+static bool keepRuns(const std::string& dir) {
+    int n = 0;
+    for (const auto& [which, bytes] : FakePlatform::runsKept) {
+        if (which != "last") continue;
+        Replay r;
+        if (const std::string trouble = readReplay(bytes.data(), bytes.size(), r); !trouble.empty()) {
+            std::fprintf(stderr, "run %d: %s\n", n + 1, trouble.c_str());
+            return false;
+        }
+        r.date = scriptDate + r.start.tick / 20;
+        const std::vector<uint8_t> file = writeReplay(r);
+        char name[32];
+        std::snprintf(name, sizeof name, "/run%d.snowtrek-replay", ++n);
+        std::FILE* f = std::fopen((dir + name).c_str(), "wb");
+        const bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+        if (!f || std::fclose(f) != 0 || !written) {
+            std::fprintf(stderr, "%s%s: cannot write\n", dir.c_str(), name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The frames a replay shows, one per tick, for comparing with a recorded game's.
+static int printFrames(const char* file) {
+    Replay r;
+    std::string trouble = readReplayFile(file, r);
+    if (trouble.empty()) trouble = replayFitsThisGame(r);
+    ReplayPlayback playback;
+    recorder.enabled = false;
+    if (trouble.empty() && playback.begin(r))
+        while (!playback.done() && playback.step()) {
+            composeFrame();
+            std::printf("tick %u %016llx\n", tickCount,
+                        static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)));
+        }
+    if (trouble.empty() && playback.trouble.empty()) playback.finish();
+    if (trouble.empty()) trouble = playback.trouble;
+    if (trouble.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", file, trouble.c_str());
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    if (int status = checkArguments(argc, argv, 1, 2, "SCRIPT [OUTDIR]"); status >= 0) return status;
+    if (argc >= 2 && std::strcmp(argv[1], "--verify") == 0) {
+        startHeadlessGame();
+        return verifyReplayFiles(std::vector<std::string>(argv + 2, argv + argc)) == 0 ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+        startHeadlessGame();
+        return printFrames(argv[2]);
+    }
+    std::string runsDir;
+    if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0) {
+        runsDir = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
+    if (int status = checkArguments(argc, argv, 1, 2, "[--runs DIR] SCRIPT [OUTDIR] | --verify FILE..."); status >= 0)
+        return status;
     std::vector<Event> events;
     if (!parseScript(argv[1], events)) return 2;
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.slot < b.slot; });
@@ -108,6 +191,7 @@ int main(int argc, char** argv) {
     startHeadlessGame();
     platform.musicSetPosition(titleSongPosition);
     joystick = fakeJoystick();  // the pad's buttons come from the script
+    uint32_t stalled = 0;       // ms the machine has lost so far
 
     uint32_t endSlot = 0;
     for (const Event& e : events) endSlot = std::max(endSlot, e.slot + (e.verb == "end" ? 0 : 1));
@@ -120,12 +204,18 @@ int main(int argc, char** argv) {
                 for (const std::string& a : e.args) setInput(inputByName(a), e.verb == "hold");
             else if (e.verb == "press")
                 FakePlatform::key(keyP, InputEvent::keyDown);
+            else if (e.verb == "focus")
+                FakePlatform::events.push_back({InputEvent::focusLost, 0});
+            else if (e.verb == "quit")
+                FakePlatform::quitEvent();
+            else if (e.verb == "stall")
+                stalled += uint32_t(std::strtoul(e.args[0].c_str(), nullptr, 10));
             else if (e.verb == "shot")
                 shots.insert(shots.end(), e.args.begin(), e.args.end());
             else if (e.verb == "contrast")
                 contrasts.insert(contrasts.end(), e.args.begin(), e.args.end());
         }
-        FakePlatform::now = slot * 50 + 1;
+        FakePlatform::now = slot * 50 + 1 + stalled;
         runPass();
         printSlot(slot, shots);
         for (const std::string& name : contrasts) {
@@ -142,8 +232,9 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-        FakePlatform::now = slot * 50 + 25;
+        FakePlatform::now = slot * 50 + 25 + stalled;
         runPass();
     }
-    return 0;
+    shutDown();
+    return runsDir.empty() || keepRuns(runsDir) ? 0 : 1;
 }

@@ -1,0 +1,61 @@
+#include "game/recorder.h"
+
+#include "buildidentity.h"
+#include "game/platform.h"
+#include "game/replaystart.h"
+#include "game/state.h"
+#include "game/statehash.h"
+#include "game/status.h"
+#include "game/tick.h"
+
+#include <cstdio>
+#include <ctime>
+
+Recorder recorder;
+
+void Recorder::start() {
+    if (!enabled) return;
+    run = Replay{};
+    run.gameVersion = buildGameVersion;
+    run.dataHash = buildDataHash;
+    run.tickMs = uint16_t(tickMs);
+    run.date = int64_t(std::time(nullptr));
+    run.start = captureStart();
+    recording = true;
+}
+
+void Recorder::tick() {
+    if (!recording) return;
+    if (run.ticks() == Replay::largestTicks) {
+        // Two hours in one run: kept no longer than a replay can hold.
+        std::fprintf(stderr, "snowtrek: this run is longer than a replay holds; it is not kept\n");
+        recording = false;
+        return;
+    }
+    run.steer.push_back(int8_t(steer));
+    if (run.ticks() % Replay::checkpointTicks == 0) run.checkpoints.push_back(stateHash());
+    if (gameOver) finish(Replay::gameOver);
+}
+
+void Recorder::event(ReplayEvent::Kind kind) {
+    if (!recording) return;
+    if (run.events.size() == Replay::largestEvents) {
+        std::fprintf(stderr, "snowtrek: this run paused more often than a replay holds; it is not kept\n");
+        recording = false;
+        return;
+    }
+    run.events.push_back({run.ticks(), kind});
+}
+
+void Recorder::finish(Replay::Ending ending) {
+    if (!recording) return;
+    recording = false;
+    run.checkpoints.push_back(stateHash());
+    run.score = score;
+    run.misses = misses;
+    run.ending = ending;
+    const std::vector<uint8_t> bytes = writeReplay(run);
+    platform.keepRun("last", bytes);
+    // The best run is the one that made the best score (or equalled it last).
+    if (score > 0 && score >= bestScore) platform.keepRun("best", bytes);
+}
