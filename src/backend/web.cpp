@@ -262,6 +262,12 @@ EM_JS(void, keepRunInStorage, (const char* which, const uint8_t* bytes, size_t s
     }
 });
 
+std::string backendKeptRunFile(const char*) { return ""; }
+
+void backendSetTitle(const char* title) {
+    EM_ASM({ document.title = UTF8ToString($0); }, title);
+}
+
 void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) {
     keepRunInStorage(which, replay.data(), replay.size());
 }

@@ -1,19 +1,18 @@
 #include "game/loop.h"
 
 #include "game/controls.h"
+#include "game/frame.h"
 #include "game/music.h"
 #include "game/objects.h"
 #include "game/platform.h"
 #include "game/recorder.h"
-#include "game/state.h"
 #include "game/status.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
 
 Screen* screen = nullptr;
-bool quitRequested = false;
 
-void startUp() {
+void startUp(Game& game) {
     buildTables();
     screen = new Screen(320, 240, 16);
     createObjects();
@@ -23,27 +22,26 @@ void startUp() {
     prepareObjects();
     musicStart();
     joystick = platform.joystickOpen(0);
-    loadBestScore();
-    quitRequested = false;
+    loadBestScore(game);
 }
 
-void handleEvent(const InputEvent& event) {
+void handleEvent(Game& game, const InputEvent& event) {
     switch (event.type) {
     case InputEvent::keyUp:
-        if (event.key == keyBackspace) quitRequested = true;
+        if (event.key == keyBackspace) game.quitRequested = true;
         break;
     case InputEvent::quit:
-        quitRequested = true;
+        game.quitRequested = true;
         break;
     case InputEvent::keyDown:
         if (event.key == keyP) {
-            paused = !paused;
+            game.paused = !game.paused;
             recorder.event(ReplayEvent::pauseKey);
         }
         break;
     case InputEvent::focusLost:
         // The player went elsewhere: the game waits for them, and they resume it.
-        paused = true;
+        game.paused = true;
         recorder.event(ReplayEvent::focusLost);
         break;
     default:
@@ -52,20 +50,27 @@ void handleEvent(const InputEvent& event) {
 }
 
 // Input read here acts on the ticks of later passes.
-void runPass() {
-    runFrame();
-    platform.pumpEvents();
-    keyboardStep();
-    padStep();
-    InputEvent event;
-    while (platform.pollEvent(&event)) handleEvent(event);
-    statusStep();
+void runPass(Game& game, Screen& target) {
+    if (runFrame(game)) {
+        composeFrame(game, target);
+        target.update();
+    }
+    handleInput(game);
 }
 
-void shutDown() {
-    keepScore();   // a game left before its end counts too
-    recorder.finish(Replay::quit);
-    statusStep();  // and shows, where the page outlives the game
+void handleInput(Game& game) {
+    platform.pumpEvents();
+    keyboardStep(game);
+    padStep(game);
+    InputEvent event;
+    while (platform.pollEvent(&event)) handleEvent(game, event);
+    statusStep(game);
+}
+
+void shutDown(Game& game) {
+    keepScore(game);   // a game left before its end counts too
+    recorder.finish(game, Replay::quit);
+    statusStep(game);  // and shows, where the page outlives the game
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 struct MODULE;  // libmikmod's module record
-
 struct Platform {
     uint32_t (*getTicks)();
     void (*delay)(uint32_t ms);

@@ -1,12 +1,8 @@
 #include "game/replaystart.h"
 
-#include "game/controls.h"
 #include "game/objects.h"
-#include "game/presents.h"
 #include "game/randomjump.h"
-#include "game/state.h"
 #include "game/statehash.h"
-#include "game/terrain.h"
 #include "game/tick.h"
 
 #include <algorithm>
@@ -15,78 +11,77 @@ namespace {
 
 // The last tick stood the skier at his place after steering; the slope then
 // moved him by 0, -1, +1 or -3. Any place that stands him as he stands now will do.
-int16_t standingPlace() {
-    const Stance now = {playerY, parallaxY, int16_t(skiSprites[0]->currentFrame)};
+int16_t standingPlace(const Game& g) {
     for (int pulled : {0, 1, -1, 3}) {
-        const int x = playerX + pulled;
+        const int x = g.playerX + pulled;
         if (x < 6 || x > 291) continue;
-        const Stance there = stanceAt(int16_t(x));
-        if (there.playerY == now.playerY && there.parallaxY == now.parallaxY &&
-            uint16_t(there.skiFrame) == uint16_t(now.skiFrame))
+        const Stance there = stanceAt(g.terrain, int16_t(x));
+        if (there.playerY == g.playerY && there.parallaxY == g.parallaxY && uint16_t(there.skiFrame) == g.frames.skis)
             return int16_t(x);
     }
-    return playerX;
+    return g.playerX;
 }
-
-// Figures that step on every second or third tick since the program started.
-void animateFor(Sprite* sprite, uint32_t steps) { sprite->currentFrame = uint16_t(steps % sprite->frameCount); }
 
 }  // namespace
 
-ReplayStart captureStart() {
+ReplayStart captureStart(const Game& g) {
     ReplayStart s;
-    s.tick = tickCount;
-    s.draws = gameRandom.draws;
-    s.playerX = playerX;
-    s.standX = standingPlace();
-    s.handAngle = handAngle;
-    s.handSpeed = handSpeed;
-    s.buttonDelay = buttonDelay;
-    s.paused = paused;
-    s.messageIndex = messageIndex;
-    s.gotItTimer = gotItTimer;
-    s.gotItX = gotItX;
-    s.gotItY = gotItY;
-    s.missedTimer = missedTimer;
-    s.missedX = missedX;
-    s.missedY = missedY;
-    s.hash = stateHash();
+    s.tick = g.tickCount;
+    s.draws = g.random.draws;
+    s.playerX = g.playerX;
+    s.standX = standingPlace(g);
+    s.handAngle = g.handAngle;
+    s.handSpeed = g.handSpeed;
+    s.buttonDelay = g.buttonDelay;
+    s.paused = g.paused;
+    s.messageIndex = g.messageIndex;
+    s.gotItTimer = g.gotItTimer;
+    s.gotItX = g.gotItX;
+    s.gotItY = g.gotItY;
+    s.missedTimer = g.missedTimer;
+    s.missedX = g.missedX;
+    s.missedY = g.missedY;
+    s.hash = stateHash(g);
     return s;
 }
 
-void rebuildStart(const ReplayStart& s) {
-    screenState = 0;
-    newGameValues();
-    PresentList.clear();
-    tickCount = s.tick;
-    gameRandom = randomAfter(s.draws);
+void rebuildStart(Game& g, const ReplayStart& s) {
+    g.startNewGame();
+    g.screenState = play;
+    g.tickCount = s.tick;
+    g.random = randomAfter(s.draws);
     // The strip is the last 320 columns the terrain grew.
-    terrainPhase = s.tick;
-    for (int i = 0; i < terrainWidth; i++) terrainStep();
+    g.terrain.phase = s.tick;
+    for (int i = 0; i < terrainWidth; i++) g.terrain.step();
 
+    // What steps every tick, every second or every third since the program started.
     const uint32_t t = s.tick;
-    horizonScroll1 = uint16_t(0 - t / 3);
-    horizonScroll2 = uint16_t(0 - t / 2);
-    horizonScroll3 = uint16_t(0 - t);
-    for (Sprite* sprite : {santaSprite, playerSprite, puffSprite, noseSprite}) animateFor(sprite, t / 2);
-    animateFor(zzzSprite, t / 3);
+    g.horizonScroll1 = uint16_t(0 - t / 3);
+    g.horizonScroll2 = uint16_t(0 - t / 2);
+    g.horizonScroll3 = uint16_t(0 - t);
+    g.frames.santa = uint16_t(t / 2 % santaFrames);
+    g.frames.nose = uint16_t(t / 2 % noseFrames);
+    g.frames.player = uint16_t(t / 2 % playerFrames);
+    g.frames.puff = uint16_t(t / 2 % puffFrames);
+    g.frames.zzz = uint16_t(t / 3 % zzzFrames);
     // 20 ticks of the first message, then 30 from every 120th tick; a tick counts
     // down before it may start a new one.
-    const uint32_t messageLeft = t < 120 ? 20 - std::min<uint32_t>(t, 20) : 30 - std::min<uint32_t>(t % 120, 30);
-    messageTimer = uint16_t(messageLeft);
-    messageIndex = s.messageIndex;
+    g.messageTimer = uint16_t(t < 120 ? 20 - std::min<uint32_t>(t, 20) : 30 - std::min<uint32_t>(t % 120, 30));
+    g.messageIndex = s.messageIndex;
 
-    playerX = s.playerX;
-    takeStance(stanceAt(s.standX));
-    handAngle = s.handAngle;
-    handSpeed = s.handSpeed;
-    buttonDelay = s.buttonDelay;
-    paused = s.paused;
-    advanceArmed = false;
-    gotItTimer = s.gotItTimer;
-    gotItX = s.gotItX;
-    gotItY = s.gotItY;
-    missedTimer = s.missedTimer;
-    missedX = s.missedX;
-    missedY = s.missedY;
+    g.playerX = s.playerX;
+    takeStance(g, stanceAt(g.terrain, s.standX));
+    g.handAngle = s.handAngle;
+    g.handSpeed = s.handSpeed;
+    g.buttonDelay = s.buttonDelay;
+    g.paused = s.paused;
+    g.steer = 0;
+    g.advanceArmed = false;
+    g.quitRequested = false;
+    g.gotItTimer = s.gotItTimer;
+    g.gotItX = s.gotItX;
+    g.gotItY = s.gotItY;
+    g.missedTimer = s.missedTimer;
+    g.missedX = s.missedX;
+    g.missedY = s.missedY;
 }

@@ -1,10 +1,6 @@
 #include "game/statehash.h"
 
-#include "game/objects.h"
-#include "game/presents.h"
-#include "game/random.h"
-#include "game/state.h"
-#include "game/terrain.h"
+#include <cstddef>
 
 namespace {
 
@@ -20,29 +16,33 @@ struct Hash {
 
 }  // namespace
 
-uint32_t stateHash() {
+// The pause, the clock's next tick, the best score and what is shown beside the
+// picture are left out: no tick reads them, and the presents of a lost game are
+// only drawn.
+uint32_t stateHash(const Game& g) {
     Hash h;
-    for (int32_t v : {screenState, score, misses, catchCredit}) h.add(v);
-    h.add(uint8_t(gameOver));
-    for (uint16_t v : {buttonDelay, spawnCountdown, spawnInterval, horizonScroll1, horizonScroll2, horizonScroll3,
-                       messageTimer, messageIndex, gotItTimer, missedTimer})
+    for (int32_t v : {g.screenState, g.score, g.misses, g.catchCredit}) h.add(v);
+    h.add(uint8_t(g.gameOver));
+    for (uint16_t v : {g.buttonDelay, g.spawnCountdown, g.spawnInterval, g.horizonScroll1, g.horizonScroll2,
+                       g.horizonScroll3, g.messageTimer, g.messageIndex, g.gotItTimer, g.missedTimer})
         h.add(v);
-    for (int16_t v : {playerX, playerY, parallaxY, handSpeed, gotItX, gotItY, missedX, missedY}) h.add(v);
-    h.add(tickCount);
-    h.add(handAngle);
-    for (const Sprite* s : {santaSprite, playerSprite, puffSprite, zzzSprite, noseSprite, skiSprites[0]})
-        h.add(s->currentFrame);
+    for (int16_t v : {g.playerX, g.playerY, g.parallaxY, g.handSpeed, g.gotItX, g.gotItY, g.missedX, g.missedY})
+        h.add(v);
+    h.add(g.tickCount);
+    h.add(g.handAngle);
+    const FigureFrames& f = g.frames;
+    for (uint16_t v : {f.santa, f.nose, f.player, f.skis, f.puff, f.zzz}) h.add(v);
 
-    h.add(uint32_t(PresentList.size()));
-    for (const Present& p : PresentList) {
+    h.add(uint32_t(g.presents.size()));
+    for (const Present& p : g.presents) {
         for (int32_t v : {p.vx, p.x, p.y}) h.add(v);
         for (int16_t v : {p.pitch, p.yaw, p.yawSpin, p.pitchSpin}) h.add(v);
         h.add(uint8_t(p.done));
     }
-    for (int32_t v : gameRandom.table) h.add(v);
-    h.add(int32_t(gameRandom.front));
-    h.add(int32_t(gameRandom.rear));
-    h.add(terrainPhase);
-    for (uint16_t v : terrainHeights) h.add(v);
+    for (int32_t v : g.random.table) h.add(v);
+    h.add(int32_t(g.random.front));
+    h.add(int32_t(g.random.rear));
+    h.add(g.terrain.phase);
+    for (uint16_t v : g.terrain.heights) h.add(v);
     return h.folded();
 }

@@ -2,6 +2,8 @@
 // hash tick on alike. The same on every CPU: fixed widths, fixed order, bytes
 // taken little end first.
 #pragma once
+#include "game/game.h"
+
 #include <cstdint>
 
-uint32_t stateHash();
+uint32_t stateHash(const Game& game);

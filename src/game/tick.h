@@ -1,11 +1,16 @@
 // The fixed-step simulation: 50 ms ticks, as many as are due, then one frame.
 #pragma once
-#include <cstdint>
+#include "game/game.h"
 
-constexpr uint32_t tickMs = 50;  // the length of one tick of game time
+constexpr uint32_t tickMs = 50;
 
-void runFrame();
-void runTick();
+// Runs every tick that is due by the platform's clock (none while paused) and
+// says whether a frame should be shown now. When none is due it sleeps 1 ms.
+bool runFrame(Game& game);
+
+// One 50 ms step of the world. It reads nothing but the game: the steering, the
+// clock and the music are the caller's.
+void runTick(Game& game);
 
 // How the skier stands on the slope with his left ski at column x (6..291): his
 // row, the background's parallax and the skis' tilt, from the terrain's heights.
@@ -14,9 +19,5 @@ struct Stance {
     int16_t parallaxY;
     int16_t skiFrame;
 };
-Stance stanceAt(int16_t x);
-void takeStance(const Stance& stance);
-
-// What runFrame shows once the due ticks have run: composeFrame in the game.
-// Timing tests put a counter here, since the real frame needs every start-up object.
-extern void (*frameHook)();
+Stance stanceAt(const Terrain& terrain, int16_t x);
+void takeStance(Game& game, const Stance& stance);

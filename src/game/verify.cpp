@@ -1,15 +1,17 @@
 #include "game/verify.h"
 
-#include "game/recorder.h"
 #include "game/replayfile.h"
 #include "game/replayplay.h"
 
+#include "backend/backend.h"
+
 #include <cstdio>
+#include <filesystem>
 
 int verifyReplayFiles(const std::vector<std::string>& files) {
-    recorder.enabled = false;  // a replay played again is not a new run
     int failed = 0;
-    for (const std::string& file : files) {
+    for (const std::string& name : files) {
+        const std::string file = replayFileNamed(name);
         Replay r;
         std::string trouble = readReplayFile(file, r);
         if (trouble.empty()) trouble = replayFitsThisGame(r);
@@ -24,4 +26,11 @@ int verifyReplayFiles(const std::vector<std::string>& files) {
     }
     std::fflush(stdout);
     return failed;
+}
+
+std::string replayFileNamed(const std::string& name) {
+    std::error_code error;
+    if ((name != "best" && name != "last") || std::filesystem::exists(name, error)) return name;
+    const std::string kept = backendKeptRunFile(name.c_str());
+    return kept.empty() ? name : kept;
 }

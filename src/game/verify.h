@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-// One line per file on stdout, "FILE: score 001600, 5 misses, 1234 ticks, OK" or
-// "FILE: <what is wrong>"; returns the number of files that failed. The game's
-// objects must exist (the tick animates them); nothing is drawn.
+// One line per file on stdout, "FILE: score 001600, 5 misses, 1234 ticks, GAME
+// OVER, OK" or "FILE: <what is wrong>"; returns the number of files that failed.
+// The tables must be built; nothing is drawn and no data file is read.
 int verifyReplayFiles(const std::vector<std::string>& files);
+
+// The file a replay is named by: "best" and "last" are the kept runs (unless a
+// file of that name is here), anything else a file's path.
+std::string replayFileNamed(const std::string& name);
