@@ -236,8 +236,7 @@ TEST(Artgen, SnoreLeavesAClearRowUnderTheStatusLine) {
     ASSERT_GE(textBottom, 10);
     Sprite snore(load("data/zzzzz.png"), 5);
     for (uint16_t f = 0; f < 5; f++) {
-        snore.currentFrame = f;
-        const InkedRows z = inkedRows([&] { snore.draw(int16_t(130 + 10 * f), 15); });
+        const InkedRows z = inkedRows([&] { snore.draw(*screen(), f, int16_t(130 + 10 * f), 15); });
         ASSERT_LE(z.top, z.bottom) << "frame " << f << " draws nothing";
         EXPECT_GE(z.top, textBottom + 2) << "frame " << f << " meets the status line, whose outline ends at row "
                                          << textBottom;
