@@ -156,13 +156,7 @@ env -C / "${nosound[@]}" SDL_VIDEODRIVER=dummy "$launcher" >"$tmp/out" 2>"$tmp/e
 pid=$!
 # SIGTERM is a quit once the launcher has become the game and SDL catches the
 # signal (before that, the shell's child or the launcher would just die of it).
-game_catches_term() {
-    local mask
-    [ "$(readlink "/proc/$1/exe")" = "$build/snowtrek" ] || return 1
-    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
-    [ -n "$mask" ] && (((16#$mask >> 14) & 1))
-}
-for _ in $(seq 1 100); do game_catches_term "$pid" && break; sleep 0.1; done
+wait_for_quit_handler "$pid" "$build/snowtrek"
 kill -TERM "$pid"
 wait_bounded "$pid"
 [ "$status" -eq 0 ] || fail "real game: status $status, stderr $(cat "$tmp/err")"
