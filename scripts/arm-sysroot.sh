@@ -18,8 +18,8 @@ release=${3:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
 sysroot=$build/sysroot
 state=$build/apt
 case $arch in
-  armel) packages=(libsdl1.2-compat-dev libsdl-image1.2-dev libmikmod-dev libpng-dev libgtest-dev libbenchmark-dev libstdc++6) ;;
-  arm64|armhf) packages=(libc6-dev libsdl2-dev libmikmod-dev libpng-dev libstdc++6) ;;
+  armel) packages=(libsdl1.2-compat-dev libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev libstdc++6) ;;
+  arm64|armhf) packages=(libc6-dev libsdl2-dev libmikmod-dev libpng-dev zlib1g-dev libstdc++6) ;;
   *) echo "arm-sysroot.sh: no package list for $arch" >&2; exit 2 ;;
 esac
 

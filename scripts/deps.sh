@@ -16,7 +16,7 @@ set -euo pipefail
 
 groups=(
   "libsdl1.2-compat-dev"
-  "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
+  "libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
@@ -32,7 +32,7 @@ case "${1:-}" in
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
   arm64|armhf) groups+=("crossbuild-essential-$1 qemu-user libstb-dev googletest") ;;
-  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
+  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
   -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows]"; exit 0 ;;
   *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows]" >&2; exit 2 ;;
 esac

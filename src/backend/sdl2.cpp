@@ -233,7 +233,9 @@ int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton
 
 // ---- outside the picture ----
 
-void backendShowStatus(bool paused, int32_t best) { SDL_SetWindowTitle(window, windowTitle(paused, best).c_str()); }
+void backendShowStatus(bool paused, int32_t best) { backendSetTitle(windowTitle(paused, best).c_str()); }
+
+void backendSetTitle(const char* title) { SDL_SetWindowTitle(window, title); }
 
 // The desktop's place unless the platform's start has named its own.
 static struct {
@@ -251,6 +253,8 @@ static const std::string& bestFile() {
 
 int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
 void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, bestPlace.noPlace); }
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
+std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
 
 // ---- the main loop ----
 
