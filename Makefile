@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test server-test clean
 
 deps:
 	@bash scripts/deps.sh
@@ -145,6 +145,15 @@ windows: deps
 windows-test: build windows
 	cd $(WIN_BUILD)/game && ctest --output-on-failure -j $(JOBS)
 	bash tests/windows/run.sh $(BUILD) $(WIN_BUILD)
+
+# The leaderboard server's slower tests (make test runs its API tests on SQLite):
+# the API again on PostgreSQL, which the tests start themselves as an
+# unprivileged user in a temporary folder. See docs/leaderboard.md.
+SERVER_TESTS := server_api_test
+server-test: configure
+	@bash scripts/deps.sh server
+	@cmake --build $(BUILD) --target $(SERVER_TESTS) -j $(JOBS)
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_api_test
 
 clean:
 	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD)

@@ -8,6 +8,7 @@
 #   scripts/deps.sh npm       also Debian's npm, where Node.js came without one
 #   scripts/deps.sh arm       also the ARM cross compiler and qemu-arm (make arm)
 #   scripts/deps.sh windows   also mingw-w64, Wine, NSIS and what builds SDL 2 and libmikmod (make windows)
+#   scripts/deps.sh server    also a PostgreSQL server for the leaderboard's tests (make server-test)
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -16,6 +17,7 @@ groups=(
   "libsdl1.2-compat-dev"
   "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
+  "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
   # The music tests play the module in other players, independent of libmikmod.
@@ -29,9 +31,10 @@ case "${1:-}" in
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
+  server) groups+=("postgresql") ;;
   windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
-  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]"; exit 0 ;;
-  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]" >&2; exit 2 ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows|server]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows|server]" >&2; exit 2 ;;
 esac
 
 missing_in() {
