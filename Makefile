@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test server-test clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test server-test bench-server clean
 
 deps:
 	@bash scripts/deps.sh
@@ -148,12 +148,27 @@ windows-test: build windows
 
 # The leaderboard server's slower tests (make test runs its API tests on SQLite):
 # the API again on PostgreSQL, which the tests start themselves as an
-# unprivileged user in a temporary folder. See docs/leaderboard.md.
-SERVER_TESTS := server_api_test
+# unprivileged user in a temporary folder; 32 clients for LOAD_SECONDS on each
+# engine; the server killed mid-burst, the database stopped mid-burst, two
+# servers on one database. See docs/leaderboard.md.
+LOAD_SECONDS ?= 30
+SERVER_TESTS := server_api_test server_load_test server_fault_test
 server-test: configure
 	@bash scripts/deps.sh server
 	@cmake --build $(BUILD) --target $(SERVER_TESTS) -j $(JOBS)
 	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_api_test
+	./$(BUILD)/tests/server_fault_test
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_fault_test
+	@$(MAKE) --no-print-directory bench-server
+
+# The load test's figures on each engine: runs stored a second, latency, CPU.
+bench-server: configure
+	@bash scripts/deps.sh server
+	@cmake --build $(BUILD) --target server_load_test -j $(JOBS)
+	@for engine in sqlite postgresql; do \
+		SNOWTREK_SERVER_ENGINE=$$engine SNOWTREK_LOAD_SECONDS=$(LOAD_SECONDS) ./$(BUILD)/tests/server_load_test \
+			--gtest_brief=1 || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD)

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,10 +41,19 @@ int serve(const Config& config, Verifier verify) {
     if (!config.site.empty() && !http.set_mount_point("/", config.site))
         throw std::runtime_error("site: no folder " + config.site);
 
+    // cpp-httplib listens with a backlog of 5 connections; more clients than
+    // that connecting at once would see their SYNs dropped and wait a second
+    // to try again. Listening again on the bound socket makes the line longer.
+    int listener = -1;
+    http.set_socket_options([&listener](int fd) {
+        httplib::default_socket_options(fd);
+        listener = fd;
+    });
     int port = config.port;
     if (port == 0) port = http.bind_to_any_port(config.listen);
     else if (!http.bind_to_port(config.listen, port)) port = -1;
     if (port < 0) throw std::runtime_error("cannot listen on " + config.listen + ":" + std::to_string(config.port));
+    if (listener >= 0) ::listen(listener, SOMAXCONN);
     // The line a test or a script waits for: the server takes requests from now.
     std::cout << "snowtrek-server: listening on http://" << config.listen << ":" << port << "/ (" << store.name()
               << ", " << pool.workerCount() << " verifying threads)" << std::endl;

@@ -186,13 +186,17 @@ struct SharedCluster {
 };
 }  // namespace
 
-std::string testDatabase(const std::string& name, const std::string& dir) {
-    if (!onPostgres()) return "sqlite:" + dir + "/" + name + ".db";
+PostgresCluster& sharedCluster() {
     static SharedCluster shared;
     if (shared.cluster.dir.empty()) shared.cluster.start();
+    return shared.cluster;
+}
+
+std::string testDatabase(const std::string& name, const std::string& dir) {
+    if (!onPostgres()) return "sqlite:" + dir + "/" + name + ".db";
     std::string db;
     for (char c : name) db += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '_';
-    return shared.cluster.freshDatabase(db);
+    return sharedCluster().freshDatabase(db);
 }
 
 std::string fakeServerBinary() { return std::string(SNOWTREK_BINARY_DIR) + "/snowtrek-server-fake"; }

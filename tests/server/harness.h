@@ -24,6 +24,11 @@ struct ServerProcess {
     int port = 0;
     std::string log;  // its standard error goes here
 
+    ServerProcess() = default;
+    ServerProcess(ServerProcess&& other) noexcept
+        : binary(other.binary), settings(other.settings), pid(other.pid), port(other.port), log(other.log) {
+        other.pid = -1;
+    }
     void start();
     void stop();  // SIGTERM, then waits (SIGKILL after 20 s)
     void kill9();
@@ -52,6 +57,10 @@ bool onPostgres();
 // The database setting for a test named `name`: an SQLite file in `dir`, or a
 // fresh database in the shared cluster (started once per test program).
 std::string testDatabase(const std::string& name, const std::string& dir);
+
+// The PostgreSQL cluster testDatabase started (for tests that stop it and
+// start it again).
+PostgresCluster& sharedCluster();
 
 // The path of the server built with the stand-in verifier.
 std::string fakeServerBinary();
