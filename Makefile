@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test server-test bench-server clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve serve web-test bench-web arm arm-test bench-arm windows windows-test server-test bench-server clean
 
 deps:
 	@bash scripts/deps.sh
@@ -145,6 +145,13 @@ windows: deps
 windows-test: build windows
 	cd $(WIN_BUILD)/game && ctest --output-on-failure -j $(JOBS)
 	bash tests/windows/run.sh $(BUILD) $(WIN_BUILD)
+
+# The page and the leaderboard from one origin, http://127.0.0.1:$(WEB_PORT)/,
+# the runs kept in an SQLite file in $(BUILD)/ (docs/leaderboard.md).
+serve: configure web
+	@cmake --build $(BUILD) --target snowtrek-server -j $(JOBS)
+	@echo "SNOWTREK and its leaderboard: http://127.0.0.1:$(WEB_PORT)/"
+	./$(BUILD)/snowtrek-server port=$(WEB_PORT) site=$(WEB) database=sqlite:$(abspath $(BUILD))/leaderboard.db
 
 # The leaderboard server's slower tests (make test runs its API tests on SQLite):
 # the API again on PostgreSQL, which the tests start themselves as an

@@ -1,11 +1,13 @@
 #include "server.h"
 
 #include "api.h"
+#include "site.h"
 #include "submit.h"
 
 #include <httplib.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/socket.h>
 #include <fstream>
 #include <iostream>
@@ -38,8 +40,10 @@ int serve(const Config& config, Verifier verify) {
     http.set_write_timeout(config.readTimeout, 0);
     http.set_keep_alive_timeout(config.readTimeout);
     api.mount(http);
-    if (!config.site.empty() && !http.set_mount_point("/", config.site))
-        throw std::runtime_error("site: no folder " + config.site);
+    if (!config.site.empty()) {
+        if (!std::filesystem::is_directory(config.site)) throw std::runtime_error("site: no folder " + config.site);
+        Site{config.site}.mount(http);  // after the API, which it must not shadow
+    }
 
     // cpp-httplib listens with a backlog of 5 connections; more clients than
     // that connecting at once would see their SYNs dropped and wait a second

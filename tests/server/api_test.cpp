@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -290,6 +291,56 @@ TEST(Api, AHalfSentRequestLosesItsConnection) {
         close(fd);
     }
     EXPECT_EQ(s.get("/api/top")["runs"].size(), 0u);
+}
+
+TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
+    TempDir site;
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(site.path + "/" + name, std::ios::binary) << bytes;
+    };
+    write("index.html", "<p>page</p>");
+    write("game.js", "plain");
+    write("game.js.br", std::string("BR\0\x01", 4));
+    write("game.js.gz", std::string("\x1f\x8bGZ", 4));
+    write("game.wasm", "wasm");
+    // A file beside the site's folder, which no path may reach.
+    const std::string beside = site.path + ".secret";
+    std::ofstream(beside) << "secret";
+    const std::string outside = "/../" + beside.substr(beside.rfind('/') + 1);
+    Server s({"site=" + site.path});
+    struct Case {
+        std::string path, acceptEncoding;
+        int status;
+        std::string body, type, encoding;
+    };
+    const Case cases[] = {
+        {"/", "", 200, "<p>page</p>", "text/html; charset=utf-8", ""},
+        {"/game.js", "gzip, deflate, br", 200, std::string("BR\0\x01", 4), "text/javascript", "br"},
+        {"/game.js", "gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
+        {"/game.js", "br;q=0, gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
+        {"/game.js", "", 200, "plain", "text/javascript", ""},
+        {"/game.wasm", "br", 200, "wasm", "application/wasm", ""},
+        {"/missing.js", "", 404, "", "", ""},
+        {outside, "", 404, "", "", ""},
+        {"/%2e%2e/" + outside.substr(4), "", 404, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.acceptEncoding);
+        auto client = s.client();
+        client.set_decompress(false);
+        httplib::Headers headers;
+        if (!c.acceptEncoding.empty()) headers.emplace("Accept-Encoding", c.acceptEncoding);
+        const auto res = client.Get(c.path, headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status != 200) continue;
+        EXPECT_EQ(res->body, c.body);
+        EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
+    }
+    EXPECT_EQ(s.get("/api/health")["ok"], true);
+    EXPECT_EQ(s.client().Get("/api/nothing")->status, 404);
+    std::remove(beside.c_str());
 }
 
 TEST(Api, HealthNamesTheEngine) {
