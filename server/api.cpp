@@ -118,7 +118,7 @@ void Api::mount(httplib::Server& http) {
         if (!parseId(req.matches[1], id)) return refuse(res, 404, "no such run");
         const auto file = store.replay(id);
         if (!file) return refuse(res, 404, "no such run");
-        res.set_header("Content-Disposition", "attachment; filename=\"snowtrek-run-" + std::to_string(id) + ".replay\"");
+        res.set_header("Content-Disposition", "attachment; filename=\"snowtrek-run-" + std::to_string(id) + ".snowtrek-replay\"");
         res.set_content(*file, "application/octet-stream");
     };
 
