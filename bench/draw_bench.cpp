@@ -6,8 +6,6 @@
 #include "game/frame.h"
 #include "game/loop.h"
 #include "game/objects.h"
-#include "game/state.h"
-#include "game/terrain.h"
 
 #include <SDL.h>
 
@@ -21,11 +19,13 @@ namespace {
 constexpr uint16_t layerKey = 0xF81F;
 
 // Scrolls that make every layer wrap, so both sides pay for the seam.
-void setScene() {
-    horizonScroll1 = 300;
-    horizonScroll2 = 400;
-    horizonScroll3 = 500;
-    parallaxY = 160;
+Game& setScene() {
+    Game& g = benchGame();
+    g.horizonScroll1 = 300;
+    g.horizonScroll2 = 400;
+    g.horizonScroll3 = 500;
+    g.parallaxY = 160;
+    return g;
 }
 
 SDL_Surface* wrapRGB565(uint16_t* pixels, int w, int h, bool keyed) {
@@ -49,18 +49,19 @@ void blitWrapped(SDL_Surface* layer, uint16_t scroll, int top) {
 struct SdlBackground {
     SDL_Surface* layers[3];
     SDL_Surface* terrain;
-    SdlBackground() {
+    const Game& game;
+    explicit SdlBackground(Game& g) : game(g) {
         for (int k = 0; k < 3; k++) layers[k] = wrapRGB565(horizonImages[k]->pixels, 512, 64, k > 0);
-        terrain = wrapRGB565(terrainPixels, terrainWidth, terrainRows, true);
+        terrain = wrapRGB565(g.terrain.pixels.data(), terrainWidth, terrainRows, true);
     }
     void draw() {
         SDL_Surface* out = screen->surface;
         SDL_Rect sky{0, 0, 320, 64}, band{0, 160, 320, 64};
         SDL_FillRect(out, &sky, 0);
-        blitWrapped(layers[0], horizonScroll1, 64);
-        blitWrapped(layers[1], horizonScroll2, 160 - parallaxY / 3);
+        blitWrapped(layers[0], game.horizonScroll1, 64);
+        blitWrapped(layers[1], game.horizonScroll2, 160 - game.parallaxY / 3);
         SDL_FillRect(out, &band, 0xC618);
-        blitWrapped(layers[2], horizonScroll3, 200 - parallaxY / 2);
+        blitWrapped(layers[2], game.horizonScroll3, 200 - game.parallaxY / 2);
         SDL_Rect src{0, 70, 320, 50}, dst{0, 190, 0, 0};
         SDL_BlitSurface(terrain, &src, out, &dst);
     }
@@ -70,22 +71,22 @@ std::vector<uint16_t> snapshot() { return {screen->pixels, screen->pixels + scre
 
 void BM_Background(benchmark::State& state) {
     startWorld();
-    setScene();
+    const Game& game = setScene();
     for (auto _ : state) {
-        drawBackground();
-        drawTerrain();
+        drawBackground(game, *screen);
+        drawTerrain(game, *screen);
         benchmark::ClobberMemory();
     }
 }
 
 void BM_Background_SDLColorKey(benchmark::State& state) {
     startWorld();
-    setScene();
-    SdlBackground sdl;
+    Game& game = setScene();
+    SdlBackground sdl(game);
     // Same pixels or the comparison means nothing: both start from one screen.
     std::memset(screen->pixels, 0x5A, screen->pixelCount * 2);
-    drawBackground();
-    drawTerrain();
+    drawBackground(game, *screen);
+    drawTerrain(game, *screen);
     const std::vector<uint16_t> ours = snapshot();
     std::memset(screen->pixels, 0x5A, screen->pixelCount * 2);
     sdl.draw();
@@ -99,9 +100,8 @@ void BM_Background_SDLColorKey(benchmark::State& state) {
 // Santa's first frame where the play scene puts him: the biggest sprite of play.
 void BM_Sprite(benchmark::State& state) {
     startWorld();
-    santaSprite->currentFrame = 0;
     for (auto _ : state) {
-        santaSprite->draw(120, 40);
+        santaSprite->draw(*screen, 0, 120, 40);
         benchmark::ClobberMemory();
     }
 }
@@ -111,7 +111,7 @@ void BM_Sprite(benchmark::State& state) {
 SDL_Surface* rgbaFrame(const Sprite& s) {
     SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, s.frameWidth, s.colourHeight, 32,
                                             0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
-    const int W = s.image->width, s0 = s.frameWidth * s.currentFrame;
+    const int W = s.image->width, s0 = 0;
     for (int i = 0; i < s.colourHeight; i++)
         for (int j = 0; j < s.frameWidth; j++) {
             const uint16_t c = s.image->pixels[W * i + s0 + j];
@@ -126,7 +126,6 @@ SDL_Surface* rgbaFrame(const Sprite& s) {
 
 void BM_Sprite_SDLPerPixelAlpha(benchmark::State& state) {
     startWorld();
-    santaSprite->currentFrame = 0;
     SDL_Surface* frame = rgbaFrame(*santaSprite);
     for (auto _ : state) {
         SDL_Rect dst{120, 40, 0, 0};

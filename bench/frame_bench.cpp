@@ -4,9 +4,6 @@
 
 #include "game/frame.h"
 #include "game/loop.h"
-#include "game/presents.h"
-#include "game/state.h"
-#include "game/terrain.h"
 #include "game/tick.h"
 
 #include <benchmark/benchmark.h>
@@ -18,26 +15,26 @@ namespace {
 
 constexpr int framePixels = 320 * 240;
 
+// A frame drawn and shown, as every pass of the game that has a tick due.
 void BM_ComposeFrame(benchmark::State& state) {
-    setUpPlay(int(state.range(0)));
+    const Game& game = setUpPlay(int(state.range(0)));
     for (auto _ : state) {
-        composeFrame();
+        composeFrame(game, *screen);
+        screen->update();
         benchmark::ClobberMemory();
     }
 }
 
-// The same frame with screen->update() kept from SDL: the game's drawing alone.
+// The same frame not handed to SDL: the game's drawing alone.
 void BM_ComposeFrameDrawing(benchmark::State& state) {
-    setUpPlay(int(state.range(0)));
-    showFrames = false;
+    const Game& game = setUpPlay(int(state.range(0)));
     for (auto _ : state) {
-        composeFrame();
+        composeFrame(game, *screen);
         benchmark::ClobberMemory();
     }
-    showFrames = true;
 }
 
-// What showing the finished frame costs on its own (part of every composeFrame).
+// What showing the finished frame costs on its own (part of every shown frame).
 void BM_ScreenUpdate(benchmark::State& state) {
     startWorld();
     for (auto _ : state) screen->update();
@@ -54,20 +51,21 @@ void BM_FrameMemcpy(benchmark::State& state) {
 // The twelve presents are put back before every tick, so each one falls the
 // same single row and none lands; the release countdown never runs out.
 void BM_RunTick(benchmark::State& state) {
-    setUpPlay(12);
-    const std::vector<Present> start = PresentList;
+    Game& game = setUpPlay(12);
+    const std::vector<Present> start = game.presents;
     for (auto _ : state) {
-        PresentList = start;
-        spawnCountdown = 100;
-        runTick();
+        game.presents = start;
+        game.spawnCountdown = 100;
+        runTick(game);
         benchmark::ClobberMemory();
     }
 }
 
 void BM_TerrainStep(benchmark::State& state) {
     startWorld();
+    Terrain terrain = Terrain::prepared();
     for (auto _ : state) {
-        terrainStep();
+        terrain.step();
         benchmark::ClobberMemory();
     }
 }

@@ -7,8 +7,7 @@
 #include "world.h"
 
 #include "game/frame.h"
-#include "game/presents.h"
-#include "game/state.h"
+#include "game/loop.h"
 #include "game/tick.h"
 
 #include <cstring>
@@ -29,15 +28,23 @@ __attribute__((noinline)) void countEnd() { asm volatile(""); }
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "frame";
     const bool tick = std::strcmp(mode, "tick") == 0;
-    setUpPlay(12);
-    showFrames = std::strcmp(mode, "drawing") != 0;
-    const std::vector<Present> presents = PresentList;
-    tick ? runTick() : composeFrame();
-    PresentList = presents;
-    spawnCountdown = 100;
+    Game& game = setUpPlay(12);
+    const bool show = std::strcmp(mode, "drawing") != 0;
+    const auto once = [&] {
+        if (tick) {
+            runTick(game);
+            return;
+        }
+        composeFrame(game, *screen);
+        if (show) screen->update();
+    };
+    const std::vector<Present> presents = game.presents;
+    once();
+    game.presents = presents;
+    game.spawnCountdown = 100;
     CALLGRIND_TOGGLE_COLLECT;
     countBegin();
-    tick ? runTick() : composeFrame();
+    once();
     countEnd();
     CALLGRIND_TOGGLE_COLLECT;
     return 0;

@@ -2,14 +2,16 @@
 // benchmark of the program: the real tables, screen, pictures, sprites and model,
 // with the fake platform standing in for the clock and the music.
 #pragma once
-#include <cstdint>
+#include "game/game.h"
 
-// Whether screen->update() reaches SDL: off, a frame costs only its drawing.
-extern bool showFrames;
+#include <cstdint>
 
 // Builds everything once; later calls do nothing.
 void startWorld();
 
+// The benchmarks' one game.
+Game& benchGame();
+
 // Play with `count` presents spread over the sky, each at its own angle, and a
 // quiet state: no message, no timers, no game over, the skier in mid-screen.
-void setUpPlay(int count);
+Game& setUpPlay(int count);

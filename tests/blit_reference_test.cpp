@@ -86,17 +86,17 @@ TEST_F(Blit, SpritesMatchTheRules) {
             }
         Image image = fixtures::handImage(&guarded.screen, uint16_t(W), uint16_t(H), px);
         Sprite sprite(&image, uint16_t(frames));
-        sprite.currentFrame = uint16_t(between(0, frames - 1));
+        const uint16_t frame = uint16_t(between(0, frames - 1));
         // Mostly on the screen, often over an edge.
         const int x = between(0, 4) ? between(-frameWidth - 3, 322) : between(-3, 3);
         const int y = between(0, 4) ? between(-colourHeight - 3, 242) : between(-3, 3);
 
-        sprite.draw(int16_t(x), int16_t(y));
-        referenceSprite(image, frames, sprite.currentFrame, x, y);
+        sprite.draw(guarded.screen, frame, int16_t(x), int16_t(y));
+        referenceSprite(image, frames, frame, x, y);
         const std::string diff = guarded.firstDifference(expected.data());
         if (!diff.empty())
             FAIL() << "strip " << n << ": " << W << " x " << H << ", " << frames << " frames, frame "
-                   << sprite.currentFrame << " at " << x << "," << y << "; first difference at " << diff;
+                   << frame << " at " << x << "," << y << "; first difference at " << diff;
     }
     EXPECT_TRUE(guarded.guardsClean());
     EXPECT_GT(soft, 100000);

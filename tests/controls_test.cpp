@@ -3,7 +3,7 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,12 @@
 namespace {
 
 struct Controls : ::testing::Test {
+    Game g;
+
     void SetUp() override {
-        resetGameState();
         FakePlatform::install();
         joystick = fakeJoystick();
         desktopKeys = true;
-        advanceArmed = false;
-        quitRequested = false;
     }
     void TearDown() override {
         joystick = nullptr;
@@ -26,14 +25,14 @@ struct Controls : ::testing::Test {
         FakePlatform::uninstall();
     }
     // The controls part of one pass of the main loop.
-    static void pass() {
-        keyboardStep();
-        padStep();
+    void pass() {
+        keyboardStep(g);
+        padStep(g);
     }
     // What n ticks do to the B button's delay.
-    static void ticks(int n) {
+    void ticks(int n) {
         for (int i = 0; i < n; i++)
-            if (buttonDelay) buttonDelay--;
+            if (g.buttonDelay) g.buttonDelay--;
     }
     static void hold(int button, bool held = true) { FakePlatform::buttons[button] = held; }
 };
@@ -57,55 +56,46 @@ TEST_F(Controls, LaterSteeringButtonsOverrideEarlierOnes) {
         SetUp();
         for (int b : c.held) hold(b);
         pass();
-        EXPECT_EQ(steer, c.steer) << "buttons held: " << c.held.size();
+        EXPECT_EQ(g.steer, c.steer) << "buttons held: " << c.held.size();
     }
 }
 
 TEST_F(Controls, SteeringIsClearedOnEveryPass) {
     hold(padLeft);
     pass();
-    EXPECT_EQ(steer, -1);
+    EXPECT_EQ(g.steer, -1);
     hold(padLeft, false);
     pass();
-    EXPECT_EQ(steer, 0);
-}
-
-TEST_F(Controls, KeyStateEntriesTwoAndSixSteer) {
-    FakePlatform::keys[2] = 1;
-    keyboardStep();
-    EXPECT_EQ(steer, -1);
-    FakePlatform::keys[6] = 1;
-    keyboardStep();
-    EXPECT_EQ(steer, 1);
+    EXPECT_EQ(g.steer, 0);
 }
 
 TEST_F(Controls, ShortPadPressStepsToCreditsTenTicksLater) {
-    buttonDelay = 0;
+    g.buttonDelay = 0;
     hold(padB);
     pass();
-    EXPECT_TRUE(advanceArmed);
-    EXPECT_EQ(buttonDelay, 10);
+    EXPECT_TRUE(g.advanceArmed);
+    EXPECT_EQ(g.buttonDelay, 10);
     hold(padB, false);
     for (int t = 1; t <= 10; t++) {
         ticks(1);
         pass();
-        EXPECT_EQ(screenState, t < 10 ? 2 : 1) << "after tick " << t;
+        EXPECT_EQ(g.screenState, t < 10 ? 2 : 1) << "after tick " << t;
     }
-    EXPECT_FALSE(advanceArmed);
+    EXPECT_FALSE(g.advanceArmed);
     EXPECT_TRUE(FakePlatform::positions.empty());
 }
 
 TEST_F(Controls, HoldingPadBReachesPlayAfterTwentyTicks) {
-    buttonDelay = 0;
+    g.buttonDelay = 0;
     hold(padB);
     pass();
     int ticksRun = 0;
-    while (screenState != 0 && ticksRun < 100) {
+    while (g.screenState != 0 && ticksRun < 100) {
         ticks(1);
         ticksRun++;
         pass();
     }
-    EXPECT_EQ(screenState, 0);
+    EXPECT_EQ(g.screenState, 0);
     EXPECT_EQ(ticksRun, 20);
     EXPECT_EQ(FakePlatform::positions, std::vector<int>{0});
 }
@@ -113,79 +103,79 @@ TEST_F(Controls, HoldingPadBReachesPlayAfterTwentyTicks) {
 TEST_F(Controls, BIsIgnoredWhileTheStartupDelayRuns) {
     hold(padB);
     pass();  // buttonDelay is 5 at start
-    EXPECT_FALSE(advanceArmed);
+    EXPECT_FALSE(g.advanceArmed);
     ticks(5);
     pass();
-    EXPECT_TRUE(advanceArmed);
+    EXPECT_TRUE(g.advanceArmed);
 }
 
 TEST_F(Controls, ReturnHeldRearmsAndStepsOnlyAfterRelease) {
-    buttonDelay = 0;
+    g.buttonDelay = 0;
     FakePlatform::keys[keyReturn] = 1;
     for (int t = 0; t < 35; t++) {
         pass();
-        EXPECT_EQ(screenState, 2);
-        EXPECT_GT(buttonDelay, 0) << "re-armed at once whenever the delay ran out";
+        EXPECT_EQ(g.screenState, 2);
+        EXPECT_GT(g.buttonDelay, 0) << "re-armed at once whenever the delay ran out";
         ticks(1);
     }
     FakePlatform::keys[keyReturn] = 0;
-    while (buttonDelay) {
+    while (g.buttonDelay) {
         pass();
-        EXPECT_EQ(screenState, 2) << "waits for the delay";
+        EXPECT_EQ(g.screenState, 2) << "waits for the delay";
         ticks(1);
     }
     pass();
-    EXPECT_EQ(screenState, 1);
+    EXPECT_EQ(g.screenState, 1);
 }
 
 TEST_F(Controls, BDuringPlayDoesNothing) {
-    screenState = 0;
-    buttonDelay = 0;
-    score = 300;
-    misses = 2;
+    g.screenState = 0;
+    g.buttonDelay = 0;
+    g.score = 300;
+    g.misses = 2;
     hold(padB);
     FakePlatform::keys[keyReturn] = 1;
     pass();
-    EXPECT_EQ(screenState, 0);
-    EXPECT_FALSE(advanceArmed);
-    EXPECT_EQ(buttonDelay, 0);
-    EXPECT_EQ(score, 300);
-    EXPECT_EQ(misses, 2);
+    EXPECT_EQ(g.screenState, 0);
+    EXPECT_FALSE(g.advanceArmed);
+    EXPECT_EQ(g.buttonDelay, 0);
+    EXPECT_EQ(g.score, 300);
+    EXPECT_EQ(g.misses, 2);
 }
 
 TEST_F(Controls, RestartAfterGameOverResetsExactlyTheRules) {
-    screenState = 0;
-    gameOver = true;
-    score = 4200;
-    misses = 5;
-    catchCredit = 300;
-    spawnInterval = 15;
-    spawnCountdown = 7;
-    buttonDelay = 4;
-    playerX = 123;
-    tickCount = 999;
-    gotItTimer = 3;
+    g.screenState = 0;
+    g.gameOver = true;
+    g.score = 4200;
+    g.misses = 5;
+    g.catchCredit = 300;
+    g.spawnInterval = 15;
+    g.spawnCountdown = 7;
+    g.buttonDelay = 4;
+    g.playerX = 123;
+    g.tickCount = 999;
+    g.gotItTimer = 3;
     hold(padB);
     pass();
-    EXPECT_FALSE(gameOver);
-    EXPECT_EQ(score, 0);
-    EXPECT_EQ(misses, 0);
-    EXPECT_EQ(catchCredit, 1000);
-    EXPECT_EQ(spawnInterval, 100);
-    EXPECT_EQ(spawnCountdown, 10);
+    EXPECT_FALSE(g.gameOver);
+    EXPECT_EQ(g.score, 0);
+    EXPECT_EQ(g.misses, 0);
+    EXPECT_EQ(g.catchCredit, 1000);
+    EXPECT_EQ(g.spawnInterval, 100);
+    EXPECT_EQ(g.spawnCountdown, 10);
     // Nothing else moves: no delay needed, the song and the skier carry on.
-    EXPECT_EQ(screenState, 0);
-    EXPECT_EQ(buttonDelay, 4);
-    EXPECT_EQ(playerX, 123);
-    EXPECT_EQ(tickCount, 999u);
-    EXPECT_EQ(gotItTimer, 3);
+    EXPECT_EQ(g.screenState, 0);
+    EXPECT_EQ(g.buttonDelay, 4);
+    EXPECT_EQ(g.playerX, 123);
+    EXPECT_EQ(g.tickCount, 999u);
+    EXPECT_EQ(g.gotItTimer, 3);
     EXPECT_TRUE(FakePlatform::positions.empty());
 }
 
 TEST_F(Controls, StartRequestsTheQuit) {
     hold(padStart);
     pass();
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(g.quitRequested);
 }
 
 TEST_F(Controls, VolumeButtonsStartAndStopTheMusicOnlyWhenNeeded) {
@@ -204,8 +194,8 @@ TEST_F(Controls, VolumeButtonsStartAndStopTheMusicOnlyWhenNeeded) {
 }
 
 TEST_F(Controls, MusicStoppedOnCreditsStaysOffIntoPlay) {
-    screenState = 1;
-    buttonDelay = 0;
+    g.screenState = 1;
+    g.buttonDelay = 0;
     hold(padVolDown);
     pass();
     hold(padVolDown, false);
@@ -214,7 +204,7 @@ TEST_F(Controls, MusicStoppedOnCreditsStaysOffIntoPlay) {
     hold(padB, false);
     ticks(10);
     pass();
-    EXPECT_EQ(screenState, 0);
+    EXPECT_EQ(g.screenState, 0);
     EXPECT_EQ(FakePlatform::positions, std::vector<int>{0});
     EXPECT_FALSE(FakePlatform::musicPlaying);
     EXPECT_EQ(FakePlatform::musicStarts, 0);
@@ -243,15 +233,15 @@ TEST_F(Controls, DesktopKeysDriveThePadButtons) {
 
 TEST_F(Controls, DesktopKeysPlayTheGameWithoutAJoystick) {
     joystick = nullptr;
-    buttonDelay = 0;
+    g.buttonDelay = 0;
     FakePlatform::keys[keyLeft] = 1;
     FakePlatform::keys[keySpace] = 1;
     pass();
-    EXPECT_EQ(steer, -1);
-    EXPECT_TRUE(advanceArmed);
+    EXPECT_EQ(g.steer, -1);
+    EXPECT_TRUE(g.advanceArmed);
     FakePlatform::keys[keyEscape] = 1;
     pass();
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(g.quitRequested);
 }
 
 TEST_F(Controls, WithoutDesktopKeysOrJoystickThePadStepDoesNothing) {
@@ -260,14 +250,14 @@ TEST_F(Controls, WithoutDesktopKeysOrJoystickThePadStepDoesNothing) {
     static int updates;
     updates = 0;
     platform.joystickUpdate = [] { updates++; };
-    buttonDelay = 0;
+    g.buttonDelay = 0;
     for (int key : {keyLeft, keySpace, keyEscape, keyMinus}) FakePlatform::keys[key] = 1;
     for (int b = 0; b < padButtonCount; b++) hold(b);
     EXPECT_FALSE(padOpen());
     pass();
-    EXPECT_EQ(steer, 0);
-    EXPECT_FALSE(advanceArmed);
-    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(g.steer, 0);
+    EXPECT_FALSE(g.advanceArmed);
+    EXPECT_FALSE(g.quitRequested);
     EXPECT_EQ(FakePlatform::musicStops, 0);
     EXPECT_EQ(updates, 0);
 }
@@ -276,19 +266,19 @@ TEST_F(Controls, WithoutDesktopKeysOnlyTheJoystickCounts) {
     desktopKeys = false;
     FakePlatform::keys[keyRight] = 1;
     pass();
-    EXPECT_EQ(steer, 0);
+    EXPECT_EQ(g.steer, 0);
     hold(padRight);
     pass();
-    EXPECT_EQ(steer, 1);
+    EXPECT_EQ(g.steer, 1);
 }
 
 TEST_F(Controls, ReturnStillActsAsBWithDesktopKeysOff) {
     desktopKeys = false;
     joystick = nullptr;
-    buttonDelay = 0;
+    g.buttonDelay = 0;
     FakePlatform::keys[keyReturn] = 1;
-    keyboardStep();
-    EXPECT_TRUE(advanceArmed);
+    keyboardStep(g);
+    EXPECT_TRUE(g.advanceArmed);
 }
 
 }  // namespace

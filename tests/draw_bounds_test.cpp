@@ -68,7 +68,7 @@ TEST(DrawBounds, StripsTooSmallForTheirFramesDrawOnlyWhatTheyHold) {
     for (const auto& s : strips) {
         SCOPED_TRACE(s.frames);
         Sprite sprite(&strip, s.frames);
-        const auto draw = [&](uint16_t x, uint16_t y) { sprite.draw(int16_t(x), int16_t(y)); };
+        const auto draw = [&](uint16_t x, uint16_t y) { sprite.draw(guarded.screen, 0, int16_t(x), int16_t(y)); };
         const auto expect = [&](uint16_t x, uint16_t y, std::vector<Pixel>& out) {
             for (int j = 0; j < s.width; j++) {
                 const int sx = int16_t(x) + j, sy = int16_t(y);

@@ -6,9 +6,7 @@
 #include "fixtures.h"
 #include "game/frame.h"
 #include "game/objects.h"
-#include "game/presents.h"
-#include "game/state.h"
-#include "game/terrain.h"
+#include "game/game.h"
 #include "game/tick.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +47,9 @@ Sprite* codedSprite(int id, uint16_t frames) {
     return new Sprite(new Image(fixtures::handImage(&testScreen(), width, 4, px)), frames);
 }
 
-// Every place where the top-left pixel of the sprite's current frame was drawn.
-Places placesOf(const Sprite* sprite) {
-    const uint16_t mark = sprite->image->pixels[sprite->frameWidth * sprite->currentFrame];
+// Every place where the top-left pixel of the sprite's frame was drawn.
+Places placesOf(const Sprite* sprite, uint16_t frame = 0) {
+    const uint16_t mark = sprite->image->pixels[sprite->frameWidth * frame];
     Places found;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
@@ -114,43 +112,39 @@ void makeObjects() {
 }
 
 struct Frame : ::testing::Test {
+    Game g;
+
     void SetUp() override {
         makeObjects();
-        resetGameState();
         FakePlatform::install();
-        PresentList.clear();
-        parallaxY = 150;
-        messageTimer = 0;
-        for (Sprite* s : {logoSprite, santaSprite, noseSprite, deerSprites[0], deerSprites[1], deerSprites[2],
-                          deerSprites[3], playerSprite, skiSprites[0], skiSprites[1], puffSprite, handSprite,
-                          zzzSprite})
-            s->currentFrame = 0;
+        g = Game();
+        g.parallaxY = 150;
+        g.messageTimer = 0;
         // Layer 1 says which of its columns each pixel is; layers 2 and 3 and the
         // snow are clear unless a test paints them.
         for (int i = 0; i < 64; i++)
             for (int c = 0; c < 512; c++) layerPixels[0][rowOffset512[i] + c] = uint16_t(c + 512 * (i & 31));
         std::fill(layerPixels[1].begin(), layerPixels[1].end(), sky);
         std::fill(layerPixels[2].begin(), layerPixels[2].end(), sky);
-        for (uint16_t& p : terrainPixels) p = sky;
-        for (uint16_t& h : terrainHeights) h = 100;
+        for (uint16_t& p : g.terrain.pixels) p = sky;
+        for (uint16_t& h : g.terrain.heights) h = 100;
     }
-    void TearDown() override {
-        PresentList.clear();
-        frameHook = composeFrame;
-        FakePlatform::uninstall();
-    }
-    static void compose() {
+    void TearDown() override { FakePlatform::uninstall(); }
+    // Drawing reads the game and leaves it as it was.
+    void compose() {
         std::fill_n(testScreen().pixels, 320 * 240, untouched);
-        composeFrame();
+        const Game before = g;
+        composeFrame(g, testScreen());
+        EXPECT_TRUE(g == before) << "drawing changed the game";
     }
-    static Present& presentAt(int x, int y) {
-        Present p(0, 0);
+    Present& presentAt(int x, int y) {
+        Present p(0, 0, g.random);
         p.x = x * 256;
         p.y = y * 256;
         p.vx = 0;
         p.pitch = p.yaw = 0;
-        PresentList.push_back(p);
-        return PresentList.back();
+        g.presents.push_back(p);
+        return g.presents.back();
     }
 };
 
@@ -172,12 +166,11 @@ TEST_F(Frame, SantaAndTheReindeerBobWithTheTick) {
         {2, -9, 38, {38, 44, 36, 41}, 51},         {51, 3, 49, {51, 57, 48, 53}, 63},
     };
     const int deerColumn[4] = {70, 80, 30, 40};
-    screenState = 0;
+    g.screenState = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t);
-        tickCount = c.t;
+        g.tickCount = c.t;
         compose();
-        EXPECT_EQ(leadDeerBob, c.leadBob);
         EXPECT_EQ(placesOf(santaSprite), (Places{{120, c.santa}}));
         for (int k = 0; k < 4; k++)
             EXPECT_EQ(placesOf(deerSprites[k]), (Places{{deerColumn[k], c.deer[k]}})) << "reindeer " << k;
@@ -198,12 +191,12 @@ TEST_F(Frame, TheSkierHisSkisAndHisHands) {
         {150, 170, 4294967290u, {151, 176}, {142, 202}, {150, 180}, {145, 205}, {165, 178}},
         {250, 177, 1234u, {253, 182}, {242, 209}, {250, 187}, {245, 212}, {259, 182}},
     };
-    screenState = 0;
+    g.screenState = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "skier at " << c.x << "," << c.y << " hand angle " << c.handAngle);
-        playerX = c.x;
-        playerY = c.y;
-        handAngle = c.handAngle;
+        g.playerX = c.x;
+        g.playerY = c.y;
+        g.handAngle = c.handAngle;
         compose();
         Places hands{c.handBehind, c.handFront};
         std::sort(hands.begin(), hands.end(), [](const Place& a, const Place& b) {
@@ -216,17 +209,15 @@ TEST_F(Frame, TheSkierHisSkisAndHisHands) {
     }
 }
 
-TEST_F(Frame, OnlyTheSkierOutsidePlayAndLeadBobKeptThere) {
+TEST_F(Frame, OnlyTheSkierOutsidePlay) {
     for (int32_t state : {2, 1}) {
-        screenState = state;
-        leadDeerBob = 77;
+        g.screenState = state;
         compose();
         EXPECT_TRUE(placesOf(santaSprite).empty()) << state;
         EXPECT_TRUE(placesOf(deerSprites[3]).empty()) << state;
         EXPECT_TRUE(placesOf(zzzSprite).empty()) << state;
         EXPECT_EQ(placesOf(playerSprite), (Places{{200, 160}})) << state;
         EXPECT_EQ(placesOf(logoSprite), (Places{{1, 10}})) << state;
-        EXPECT_EQ(leadDeerBob, 77) << state;
     }
 }
 
@@ -241,12 +232,12 @@ TEST_F(Frame, SnoreShowsFor30TicksAndPuffFor18) {
         {54, false, false}, {59, false, false}, {60, true, false},  {72, true, true},
         {89, true, true},   {90, false, false},
     };
-    screenState = 0;
-    zzzSprite->currentFrame = 3;
+    g.screenState = 0;
+    g.frames.zzz = 3;
     for (const Case& c : cases) {
-        tickCount = c.t;
+        g.tickCount = c.t;
         compose();
-        EXPECT_EQ(placesOf(zzzSprite), (c.snore ? Places{{160, 15}} : Places{})) << "snore at t " << c.t;
+        EXPECT_EQ(placesOf(zzzSprite, 3), (c.snore ? Places{{160, 15}} : Places{})) << "snore at t " << c.t;
         EXPECT_EQ(placesOf(puffSprite), (c.puff ? Places{{170, 170}} : Places{})) << "puff at t " << c.t;
     }
 }
@@ -262,10 +253,10 @@ TEST_F(Frame, StatusLineHasSixDigitsAndAFiveCharacterGauge) {
         {100, 5, "score 000100   misses XXXXX"},    {999900, 1, "score 999900   misses X...."},
         {1234500, 4, "score 1234500   misses XXXX."},
     };
-    screenState = 0;
+    g.screenState = 0;
     for (const Case& c : cases) {
-        score = c.score;
-        misses = c.misses;
+        g.score = c.score;
+        g.misses = c.misses;
         compose();
         const std::string want = c.line;
         EXPECT_EQ(readText(10, 10, want.size()), want);
@@ -283,13 +274,13 @@ TEST_F(Frame, SpeechHangsBelowTheLeadReindeerWhileItsTimerRuns) {
         {0, 30, 0, false, 72},  {35, 1, 3, false, 89}, {57, 12, 2, false, 77},
         {35, 0, 1, false, -1},  {35, 30, 1, true, -1},
     };
-    screenState = 0;
+    g.screenState = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t << " timer " << c.timer << " over " << c.over);
-        tickCount = c.t;
-        messageTimer = c.timer;
-        messageIndex = c.index;
-        gameOver = c.over;
+        g.tickCount = c.t;
+        g.messageTimer = c.timer;
+        g.messageIndex = c.index;
+        g.gameOver = c.over;
         compose();
         const std::string said = messageTexts[c.index];
         if (c.row >= 0) {
@@ -339,16 +330,16 @@ TEST_F(Frame, TextsOfEachScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        screenState = c.state;
-        gameOver = c.over;
-        score = 300;
-        misses = 1;
-        gotItTimer = c.gotIt;
-        gotItX = 90;
-        gotItY = 170;
-        missedTimer = c.missed;
-        missedX = 33;
-        missedY = 140;
+        g.screenState = c.state;
+        g.gameOver = c.over;
+        g.score = 300;
+        g.misses = 1;
+        g.gotItTimer = c.gotIt;
+        g.gotItX = 90;
+        g.gotItY = 170;
+        g.missedTimer = c.missed;
+        g.missedX = 33;
+        g.missedY = 140;
         compose();
         int glyphs = 0;
         for (const Text& t : c.texts) {
@@ -372,9 +363,9 @@ TEST_F(Frame, BackgroundAndSnowFollowTheLayerRules) {
         for (uint16_t& p : px) p = random() % keyedOneIn == 0 ? sky : uint16_t(random() % 0xF000);
     };
     for (int k = 0; k < 3; k++) paint(layerPixels[k], k == 0 ? 8 : 3);
-    std::vector<uint16_t> strip(terrainPixels, terrainPixels + 320 * 120);
+    std::vector<uint16_t> strip(g.terrain.pixels.begin(), g.terrain.pixels.end());
     paint(strip, 2);
-    std::copy(strip.begin(), strip.end(), terrainPixels);
+    std::copy(strip.begin(), strip.end(), g.terrain.pixels.begin());
 
     struct Case {
         uint16_t scroll1, scroll2, scroll3;
@@ -386,10 +377,10 @@ TEST_F(Frame, BackgroundAndSnowFollowTheLayerRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scrolls " << c.scroll1 << " " << c.scroll2 << " " << c.scroll3
                                         << " parallax " << c.parallax);
-        horizonScroll1 = c.scroll1;
-        horizonScroll2 = c.scroll2;
-        horizonScroll3 = c.scroll3;
-        parallaxY = c.parallax;
+        g.horizonScroll1 = c.scroll1;
+        g.horizonScroll2 = c.scroll2;
+        g.horizonScroll3 = c.scroll3;
+        g.parallaxY = c.parallax;
         std::vector<uint16_t> want(320 * 240);
         for (uint16_t& p : want) p = uint16_t(random());
         std::copy(want.begin(), want.end(), testScreen().pixels);
@@ -415,8 +406,8 @@ TEST_F(Frame, BackgroundAndSnowFollowTheLayerRules) {
             for (int j = 0; j < 320; j++)
                 if (strip[320 * (70 + i) + j] != sky) want[320 * (190 + i) + j] = strip[320 * (70 + i) + j];
 
-        drawBackground();
-        drawTerrain();
+        drawBackground(g, testScreen());
+        drawTerrain(g, testScreen());
         for (int y = 0; y < 240; y++)
             for (int x = 0; x < 320; x++)
                 if (pixel(x, y) != want[320 * y + x]) FAIL() << "first difference at " << x << "," << y;
@@ -426,7 +417,7 @@ TEST_F(Frame, BackgroundAndSnowFollowTheLayerRules) {
 // ---- presents ----
 
 TEST_F(Frame, PresentsAreDrawnInPlayAtTheirCentreUnderTheSnow) {
-    screenState = 0;
+    g.screenState = 0;
     presentAt(160, 192);
     compose();
     std::vector<Place> present;
@@ -438,40 +429,42 @@ TEST_F(Frame, PresentsAreDrawnInPlayAtTheirCentreUnderTheSnow) {
     ASSERT_GT(present.size() - below, 20u);
 
     // Moved by (-40, -60), it is the same picture moved.
-    PresentList.clear();
+    g.presents.clear();
     presentAt(120, 132);
     compose();
     for (const Place& p : present) EXPECT_EQ(pixel(p.first - 40, p.second - 60), presentColour);
     EXPECT_EQ(countOf(presentColour), int(present.size()));
 
     // The snow is drawn after the presents and covers them.
-    PresentList.clear();
+    g.presents.clear();
     presentAt(160, 192);
     for (int i = 70; i < 120; i++)
-        for (int j = 0; j < 320; j++) terrainPixels[320 * i + j] = terrainSnow;
+        for (int j = 0; j < 320; j++) g.terrain.pixels[320 * i + j] = terrainSnow;
     compose();
     EXPECT_EQ(countOf(presentColour), int(present.size() - below));
 
     for (int32_t state : {1, 2}) {
-        screenState = state;
+        g.screenState = state;
         compose();
         EXPECT_EQ(countOf(presentColour), 0) << "screen " << state;
     }
 }
 
-TEST_F(Frame, GameOverDrawsThePresentsOnceMoreThenEmptiesTheList) {
-    screenState = 0;
+// A lost game shows the presents that were falling when it was lost (the tick
+// keeps them aside for one tick), and none in play.
+TEST_F(Frame, GameOverDrawsTheLostPresents) {
+    g.screenState = 0;
     presentAt(100, 100).done = true;  // a present already spent is still drawn
     presentAt(220, 100);
     compose();
     const int both = countOf(presentColour);
     EXPECT_GT(both, 100);
-    EXPECT_EQ(PresentList.size(), 2u) << "kept while the game goes on";
 
-    gameOver = true;
+    g.gameOver = true;
+    g.lostPresents.swap(g.presents);
     compose();
     EXPECT_EQ(countOf(presentColour), both);
-    EXPECT_TRUE(PresentList.empty());
+    g.lostPresents.clear();
     compose();
     EXPECT_EQ(countOf(presentColour), 0);
 }
@@ -481,14 +474,15 @@ TEST_F(Frame, PresentCaughtInTheLastTickOfABatchIsDrawnOnceMore) {
     // before the frame.
     for (uint32_t ticks : {1u, 2u}) {
         SetUp();
-        screenState = 0;
-        playerX = 200;
+        g.screenState = 0;
+        g.playerX = 200;
         presentAt(210, 199);  // inside the catch box after its fall of one row
         FakePlatform::now = 50 * ticks - 49;
-        runFrame();
-        EXPECT_EQ(tickCount, ticks);
-        EXPECT_EQ(score, 100);
-        EXPECT_EQ(PresentList.size(), 2u - ticks);
+        ASSERT_TRUE(runFrame(g));
+        compose();
+        EXPECT_EQ(g.tickCount, ticks);
+        EXPECT_EQ(g.score, 100);
+        EXPECT_EQ(g.presents.size(), 2u - ticks);
         EXPECT_EQ(countOf(presentColour) > 0, ticks == 1) << ticks << " ticks";
         TearDown();
     }

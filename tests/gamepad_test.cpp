@@ -4,7 +4,7 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +62,14 @@ const Case cases[] = {
 };
 
 struct GamepadSeam : ::testing::TestWithParam<Case> {
+    Game g;
+
     void SetUp() override {
-        resetGameState();
         FakePlatform::install();
         platform.joystickButton = [](SDL_Joystick*, int button) { return pad.handheldButton(button) ? 1 : 0; };
         joystick = fakeJoystick();
         desktopKeys = false;  // the pad alone
-        advanceArmed = false;
-        quitRequested = false;
+        g = Game();
         pad = Gamepad();
         const Case& c = GetParam();
         for (Gamepad::Button b : c.held) pad.held[b] = true;
@@ -95,17 +95,17 @@ TEST_P(GamepadSeam, TheGameSeesTheHandheldButtonsOfTheTable) {
 // the music follow the buttons of the table.
 TEST_P(GamepadSeam, OnlyBackQuitsAndTheRestPlays) {
     const Case& c = GetParam();
-    buttonDelay = 0;
-    keyboardStep();
-    padStep();
-    EXPECT_EQ(quitRequested, c.handheld.count(padStart) == 1) << c.what;
+    g.buttonDelay = 0;
+    keyboardStep(g);
+    padStep(g);
+    EXPECT_EQ(g.quitRequested, c.handheld.count(padStart) == 1) << c.what;
     int16_t expectedSteer = 0;
     for (int b : {padUpLeft, padLeft, padDownLeft})
         if (c.handheld.count(b)) expectedSteer = -1;
     for (int b : {padUpRight, padRight, padDownRight})
         if (c.handheld.count(b)) expectedSteer = 1;
-    EXPECT_EQ(steer, expectedSteer) << c.what;
-    EXPECT_EQ(advanceArmed, c.handheld.count(padB) == 1) << c.what;
+    EXPECT_EQ(g.steer, expectedSteer) << c.what;
+    EXPECT_EQ(g.advanceArmed, c.handheld.count(padB) == 1) << c.what;
     EXPECT_EQ(FakePlatform::musicStops, int(c.handheld.count(padVolDown))) << c.what;
 }
 

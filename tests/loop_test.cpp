@@ -2,22 +2,23 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct Pass : ::testing::Test {
+    Game g;
+    Screen target;  // never drawn into: no tick falls due in these passes
+
     void SetUp() override {
-        resetGameState();
         FakePlatform::install();
         joystick = fakeJoystick();
-        quitRequested = false;
-        advanceArmed = false;
-        nextTickTime = 1000;  // keep the simulation out of these passes
-        FakePlatform::now = 0;
+        g = Game();
+        g.nextTickTime = 1000;
     }
+    void pass() { runPass(g, target); }
     void TearDown() override {
         joystick = nullptr;
         FakePlatform::uninstall();
@@ -43,36 +44,36 @@ TEST_F(Pass, EventStepTable) {
     for (const Case& c : cases) {
         SetUp();
         FakePlatform::key(c.sym, c.type);
-        runPass();
-        EXPECT_EQ(quitRequested, c.quits) << c.what;
-        EXPECT_EQ(paused, c.pauses) << c.what;
+        pass();
+        EXPECT_EQ(g.quitRequested, c.quits) << c.what;
+        EXPECT_EQ(g.paused, c.pauses) << c.what;
         EXPECT_TRUE(FakePlatform::events.empty()) << c.what;
     }
 }
 
 TEST_F(Pass, QuitEventQuits) {
     FakePlatform::quitEvent();
-    runPass();
-    EXPECT_TRUE(quitRequested);
+    pass();
+    EXPECT_TRUE(g.quitRequested);
 }
 
 TEST_F(Pass, EachPressOfPFlipsThePause) {
     for (int i = 0; i < 3; i++) FakePlatform::key(keyP, InputEvent::keyDown);
-    runPass();
-    EXPECT_TRUE(paused);
+    pass();
+    EXPECT_TRUE(g.paused);
     FakePlatform::key(keyP, InputEvent::keyDown);
-    runPass();
-    EXPECT_FALSE(paused);
+    pass();
+    EXPECT_FALSE(g.paused);
 }
 
 TEST_F(Pass, LosingFocusPausesAndNeverResumes) {
     FakePlatform::events.push_back({InputEvent::focusLost, 0});
     FakePlatform::events.push_back({InputEvent::focusLost, 0});
-    runPass();
-    EXPECT_TRUE(paused) << "a second loss does not undo the first";
+    pass();
+    EXPECT_TRUE(g.paused) << "a second loss does not undo the first";
     FakePlatform::key(keyP, InputEvent::keyDown);
-    runPass();
-    EXPECT_FALSE(paused) << "the player resumes with P";
+    pass();
+    EXPECT_FALSE(g.paused) << "the player resumes with P";
 }
 
 TEST_F(Pass, AQuittingPassFinishesItsPadStepAndDrainsTheQueue) {
@@ -81,15 +82,15 @@ TEST_F(Pass, AQuittingPassFinishesItsPadStepAndDrainsTheQueue) {
     FakePlatform::quitEvent();
     FakePlatform::key(keyP, InputEvent::keyDown);
     FakePlatform::key(keyBackspace, InputEvent::keyUp);
-    runPass();
-    EXPECT_TRUE(quitRequested);
+    pass();
+    EXPECT_TRUE(g.quitRequested);
     EXPECT_EQ(FakePlatform::musicStops, 1) << "VOL- after START in the same pad step";
-    EXPECT_TRUE(paused) << "events after the quit are still handled";
+    EXPECT_TRUE(g.paused) << "events after the quit are still handled";
     EXPECT_TRUE(FakePlatform::events.empty());
 }
 
 TEST_F(Pass, APassWithNoTickDueWaitsOneMillisecond) {
-    runPass();
+    pass();
     EXPECT_EQ(FakePlatform::delays, 1u);
 }
 

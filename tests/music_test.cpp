@@ -5,10 +5,9 @@
 // other, independent players; and a game run with the music playing.
 #include "../tools/itgen/listen.h"
 #include "fake_platform.h"
+#include "game/controls.h"
+#include "game/game.h"
 #include "game/music.h"
-#include "game/presents.h"
-#include "game/random.h"
-#include "game/state.h"
 #include "game/tick.h"
 
 #include <gtest/gtest.h>
@@ -440,7 +439,7 @@ uint64_t playScriptedGame(bool withMusic)
 {
     startHeadlessGame();
     joystick = fakeJoystick();
-    frameHook = [] {};
+    Game g;
     mikrender::Player player;
     if (withMusic) {
         EXPECT_EQ(player.open(kModule), "");
@@ -458,13 +457,14 @@ uint64_t playScriptedGame(bool withMusic)
         FakePlatform::buttons[2] = (pass / 40) % 2 == 0 && pass > 60;    // steer left and right
         FakePlatform::buttons[6] = (pass / 40) % 2 == 1 && pass > 60;
         FakePlatform::now += 50;
-        runPass();
-        for (const Present& p : PresentList)
+        runFrame(g);
+        handleInput(g);
+        for (const Present& p : g.presents)
             for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.pitch), int64_t(p.yaw), int64_t(p.vx)})
                 h = fold(h, v);
-        h = fold(fold(fold(h, messageIndex), score), misses);
+        h = fold(fold(fold(h, g.messageIndex), g.score), g.misses);
     }
-    h = fold(h, gameRandom.next());
+    h = fold(h, g.random.next());
     if (withMusic) {
         player.close();
         std::remove(player.wav.c_str());

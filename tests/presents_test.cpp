@@ -8,17 +8,19 @@
 
 // A present at (px, py) with a chosen drift, bypassing rand().
 static Present presentAt(int16_t px, int16_t py, int32_t vx = 0) {
-    Present p(px, py);
+    Random random;
+    Present p(px, py, random);
     p.vx = vx;
     return p;
 }
 
 TEST(Present, ConstructionTakesFiveRandsInFieldOrder) {
-    gameRandom.seed(1234);
+    Random random;
+    random.seed(1234);
     int r[6];
-    for (int& v : r) v = gameRandom.next();
-    gameRandom.seed(1234);
-    const Present p(180, 30);
+    for (int& v : r) v = random.next();
+    random.seed(1234);
+    const Present p(180, 30, random);
     EXPECT_EQ(p.x, 180 * 256);
     EXPECT_EQ(p.y, 30 * 256);
     EXPECT_EQ(p.pitch, r[0] % 100);
@@ -27,11 +29,12 @@ TEST(Present, ConstructionTakesFiveRandsInFieldOrder) {
     EXPECT_EQ(p.pitchSpin, r[3] % 8 + 5);
     EXPECT_EQ(p.vx, r[4] % 500 - 250);
     EXPECT_FALSE(p.done);
-    EXPECT_EQ(gameRandom.next(), r[5]);  // exactly five taken
+    EXPECT_EQ(random.next(), r[5]);  // exactly five taken
 }
 
 TEST(Present, NegativeStartPositionKeepsItsSign) {
-    const Present p(-3, -1);
+    Random random;
+    const Present p(-3, -1, random);
     EXPECT_EQ(p.x, -768);
     EXPECT_EQ(p.y, -256);
 }

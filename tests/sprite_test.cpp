@@ -22,25 +22,10 @@ TEST(Sprite, FramesSplitTheStripAndTheHeightIntoColourAndMask) {
         std::vector<uint16_t> px(size_t(c.width) * c.height);
         Image image = handImage(&fixtures::testScreen(), c.width, c.height, px);
         Sprite sprite(&image, c.frames);
-        EXPECT_EQ(sprite.screen, &fixtures::testScreen());
         EXPECT_EQ(sprite.image, &image);
         EXPECT_EQ(sprite.frameCount, c.frames);
-        EXPECT_EQ(sprite.currentFrame, 0);
         EXPECT_EQ(sprite.frameWidth, c.frameWidth) << c.width << " / " << c.frames;
         EXPECT_EQ(sprite.colourHeight, c.colourHeight) << c.height;
-    }
-}
-
-TEST(Sprite, NextFrameWrapsAtTheFrameCount) {
-    std::vector<uint16_t> px(12 * 2);
-    Image image = handImage(&fixtures::testScreen(), 12, 2, px);
-    Sprite three(&image, 3), one(&image, 1);
-    const int expected[] = {1, 2, 0, 1};
-    for (int frame : expected) {
-        three.nextFrame();
-        one.nextFrame();
-        EXPECT_EQ(three.currentFrame, frame);
-        EXPECT_EQ(one.currentFrame, 0);
     }
 }
 
@@ -79,7 +64,7 @@ TEST(Sprite, MaskGreenBlendsTheColourOverTheScreen) {
         Image image = handImage(&guarded.screen, 1, 2, px);
         Sprite sprite(&image, 1);
         guarded.at(100, 50) = c.under;
-        sprite.draw(100, 50);
+        sprite.draw(guarded.screen, 0, 100, 50);
         EXPECT_EQ(guarded.at(100, 50), c.result) << "a " << c.a << " colour " << c.colour << " under " << c.under;
         guarded.at(100, 50) = 0;
         EXPECT_TRUE(guarded.clean());
@@ -105,20 +90,18 @@ struct StripTest : ::testing::Test {
     static uint16_t colourAt(int x, int y) { return uint16_t(0x0801 + 37 * x + 1000 * y); }
 };
 
-TEST_F(StripTest, DrawsTheCurrentFrameWithItsOwnMask) {
-    Sprite sprite(&image, 3);
+TEST_F(StripTest, DrawsTheFrameWithItsOwnMask) {
+    const Sprite sprite(&image, 3);
     // Frame 1 has one hole; frames 0 and 2 are solid.
     px[(1 + frameH) * W + 6] = 0;
-    sprite.currentFrame = 1;
-    sprite.draw(50, 60);
+    sprite.draw(guarded.screen, 1, 50, 60);
     std::vector<GuardedScreen::Pixel> written;
     for (int i = 0; i < frameH; i++)
         for (int j = 0; j < frameW; j++)
             if (!(i == 1 && j == 2)) written.push_back({50 + j, 60 + i, colourAt(4 + j, i)});
     EXPECT_TRUE(guarded.takeExactly(written));
 
-    sprite.nextFrame();
-    sprite.draw(0, 0);
+    sprite.draw(guarded.screen, 2, 0, 0);
     written.clear();
     for (int i = 0; i < frameH; i++)
         for (int j = 0; j < frameW; j++) written.push_back({j, i, colourAt(8 + j, i)});
@@ -126,8 +109,7 @@ TEST_F(StripTest, DrawsTheCurrentFrameWithItsOwnMask) {
 }
 
 TEST_F(StripTest, FrameIsCutAtEveryEdgeOfTheScreen) {
-    Sprite sprite(&image, 3);
-    sprite.currentFrame = 2;
+    const Sprite sprite(&image, 3);
     // Opaque everywhere, so every pixel that lands on the screen is written.
     const auto expect = [](uint16_t x, uint16_t y, std::vector<GuardedScreen::Pixel>& out) {
         for (int i = 0; i < frameH; i++)
@@ -136,7 +118,7 @@ TEST_F(StripTest, FrameIsCutAtEveryEdgeOfTheScreen) {
                 if (sx >= 0 && sx < 320 && sy >= 0 && sy < 240) out.push_back({sx, sy, colourAt(8 + j, i)});
             }
     };
-    const auto draw = [&](uint16_t x, uint16_t y) { sprite.draw(int16_t(x), int16_t(y)); };
+    const auto draw = [&](uint16_t x, uint16_t y) { sprite.draw(guarded.screen, 2, int16_t(x), int16_t(y)); };
     // Every x and y of the 16-bit range, against the edges and far beyond them.
     const std::vector<uint16_t> fixed = {uint16_t(-32768), uint16_t(-3), uint16_t(-2), 0, 1, 120, 236, 237, 238,
                                          239, 240, 317, 318, 319, 320, 32767};
@@ -144,11 +126,9 @@ TEST_F(StripTest, FrameIsCutAtEveryEdgeOfTheScreen) {
 }
 
 TEST_F(StripTest, FrameNumberPastTheStripDrawsNothing) {
-    Sprite sprite(&image, 3);
-    sprite.currentFrame = 3;
-    sprite.draw(10, 10);
-    sprite.currentFrame = 65535;
-    sprite.draw(10, 10);
+    const Sprite sprite(&image, 3);
+    sprite.draw(guarded.screen, 3, 10, 10);
+    sprite.draw(guarded.screen, 65535, 10, 10);
     EXPECT_TRUE(guarded.clean());
 }
 

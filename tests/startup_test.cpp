@@ -6,8 +6,7 @@
 #include "game/controls.h"
 #include "game/loop.h"
 #include "game/music.h"
-#include "game/state.h"
-#include "game/terrain.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,8 @@ using Calls = std::vector<std::string>;
 const Calls startCalls = {"musicInit", "musicLoad data/snowtrek.it", "musicStart", "musicSetPosition 10",
                           "joystickOpen 0"};
 
+Game g;
+
 // One start-up per process: it opens the screen and loads every picture.
 void started() {
     static bool done = false;
@@ -29,7 +30,7 @@ void started() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     FakePlatform::install();
-    startUp();
+    startUp(g);
 }
 
 TEST(StartUp, TheTitleTunePlaysFromPosition10WithLoopSet) {
@@ -44,12 +45,12 @@ TEST(StartUp, TheTitleTunePlaysFromPosition10WithLoopSet) {
 
 TEST(StartUp, TheSceneIsReadyBeforeTheFirstFrame) {
     started();
-    EXPECT_EQ(terrainPhase, 320u) << "the strip is filled with slope by 320 steps";
+    EXPECT_EQ(g.terrain.phase, 320u) << "the strip is filled with slope by 320 steps";
     EXPECT_EQ(presentMesh->depth, -50);
-    EXPECT_EQ(screenState, 2);
-    EXPECT_EQ(buttonDelay, 5);
-    EXPECT_EQ(tickCount, 0u);
-    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(g.screenState, 2);
+    EXPECT_EQ(g.buttonDelay, 5);
+    EXPECT_EQ(g.tickCount, 0u);
+    EXPECT_FALSE(g.quitRequested);
 }
 
 TEST(StartUp, EnteringPlayJumpsToTheTopOfTheSong) {
@@ -61,9 +62,9 @@ TEST(StartUp, EnteringPlayJumpsToTheTopOfTheSong) {
             for (int i = 0; i < 12; i++) {
                 FakePlatform::buttons[padB] = held;
                 FakePlatform::now = 50 * ++slot + 1;
-                runPass();
+                runPass(g, *screen);
             }
-    EXPECT_EQ(screenState, 0);
+    EXPECT_EQ(g.screenState, 0);
     EXPECT_EQ(FakePlatform::positions, (std::vector<int>{10, 0}));
     EXPECT_TRUE(FakePlatform::musicPlaying);
 }
@@ -81,7 +82,7 @@ TEST(StartUp, ShutdownClosesThePadBeforeTheMusicGoes) {
     for (const Case& c : cases) {
         FakePlatform::calls.clear();
         joystick = c.pad;
-        shutDown();
+        shutDown(g);
         EXPECT_EQ(FakePlatform::calls, c.calls) << c.what;
     }
 }

@@ -2,7 +2,7 @@
 // when it keeps a new best, over the fake platform.
 #include "fake_platform.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "game/game.h"
 #include "game/status.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +15,32 @@ namespace {
 using Lines = std::vector<std::string>;
 
 struct Status : ::testing::Test {
+    Game g;
+
     void SetUp() override {
-        resetGameState();
         FakePlatform::install();
-        nextTickTime = 1000;  // keep the simulation out of these passes
+        g = Game();
     }
+    // A pass with no tick due: what follows the frame.
+    void pass() { handleInput(g); }
     void start(int32_t kept) {
         FakePlatform::bestKept = kept;
-        loadBestScore();
+        loadBestScore(g);
     }
     void TearDown() override { FakePlatform::uninstall(); }
 };
 
 TEST_F(Status, ShownOnTheFirstPassAndThenOnlyWhenItChanges) {
     start(1600);
-    runPass();
-    runPass();
+    pass();
+    pass();
     FakePlatform::key(keyP, InputEvent::keyDown);
-    runPass();
-    runPass();
+    pass();
+    pass();
     FakePlatform::events.push_back({InputEvent::focusLost, 0});
-    runPass();
+    pass();
     FakePlatform::key(keyP, InputEvent::keyDown);
-    runPass();
+    pass();
     EXPECT_EQ(FakePlatform::statuses, (Lines{"paused 0 best 1600", "paused 1 best 1600", "paused 0 best 1600"}));
 }
 
@@ -48,42 +51,42 @@ TEST_F(Status, AGameThatEndsKeepsItsScoreOnlyWhenItIsTheBest) {
     for (const Case& c : cases) {
         SetUp();
         start(c.kept);
-        screenState = 0;
-        score = c.score;
-        runPass();
-        gameOver = true;
-        runPass();
-        runPass();
+        g.screenState = 0;
+        g.score = c.score;
+        pass();
+        g.gameOver = true;
+        pass();
+        pass();
         const int32_t best = c.saved ? c.score : c.kept;
         EXPECT_EQ(FakePlatform::calls, c.saved ? Lines{"saveBest " + std::to_string(c.score)} : Lines{})
             << c.kept << " kept, " << c.score << " scored";
-        EXPECT_EQ(bestScore, best);
+        EXPECT_EQ(g.bestScore, best);
         EXPECT_EQ(FakePlatform::statuses.back(), "paused 0 best " + std::to_string(best));
     }
 }
 
 TEST_F(Status, EachGameOverIsWeighedOnce) {
     start(0);
-    screenState = 0;
-    score = 500;
-    gameOver = true;
-    runPass();
-    score = 0;  // the player restarts...
-    gameOver = false;
-    runPass();
-    score = 900;  // ...and loses again with more
-    gameOver = true;
-    runPass();
-    runPass();
+    g.screenState = 0;
+    g.score = 500;
+    g.gameOver = true;
+    pass();
+    g.score = 0;  // the player restarts...
+    g.gameOver = false;
+    pass();
+    g.score = 900;  // ...and loses again with more
+    g.gameOver = true;
+    pass();
+    pass();
     EXPECT_EQ(FakePlatform::calls, (Lines{"saveBest 500", "saveBest 900"}));
 }
 
 TEST_F(Status, QuittingInTheMiddleOfAGameKeepsItsScore) {
     start(700);
-    screenState = 0;
-    score = 1200;
-    runPass();
-    shutDown();
+    g.screenState = 0;
+    g.score = 1200;
+    pass();
+    shutDown(g);
     EXPECT_EQ(FakePlatform::bestKept, 1200);
 }
 

@@ -7,35 +7,32 @@
 #include <cstring>
 #include <vector>
 
-struct Terrain : ::testing::Test {
-    void SetUp() override {
-        buildTables();
-        terrainPhase = 0;
-        std::memset(terrainHeights, 0, sizeof terrainHeights);
-        std::memset(terrainPixels, 0, sizeof terrainPixels);
-    }
-    static std::vector<uint16_t> column(int c) {
+struct Strip : ::testing::Test {
+    Terrain terrain;  // from zero: no step taken, no column painted
+
+    void SetUp() override { buildTables(); }
+    std::vector<uint16_t> column(int c) const {
         std::vector<uint16_t> out;
-        for (int row = 0; row < terrainRows; row++) out.push_back(terrainPixels[rowOffset320[row] + c]);
+        for (int row = 0; row < terrainRows; row++) out.push_back(terrain.pixels[rowOffset320[row] + c]);
         return out;
     }
 };
 
-TEST_F(Terrain, FirstStepsFromZeroGiveTheKnownHeightsOldestRightmost) {
+TEST_F(Strip, FirstStepsFromZeroGiveTheKnownHeightsOldestRightmost) {
     const uint16_t expected[10] = {89, 89, 88, 87, 87, 86, 84, 84, 83, 83};
     for (int i = 0; i < 10; i++) {
-        terrainStep();
-        EXPECT_EQ(terrainHeights[0], expected[i]) << "step " << i + 1;
+        terrain.step();
+        EXPECT_EQ(terrain.heights[0], expected[i]) << "step " << i + 1;
     }
-    EXPECT_EQ(terrainPhase, 10u);
+    EXPECT_EQ(terrain.phase, 10u);
     // After ten steps column c holds the column made c steps ago.
-    for (int c = 0; c < 10; c++) EXPECT_EQ(terrainHeights[c], expected[9 - c]) << "column " << c;
-    EXPECT_EQ(terrainHeights[10], 0);
+    for (int c = 0; c < 10; c++) EXPECT_EQ(terrain.heights[c], expected[9 - c]) << "column " << c;
+    EXPECT_EQ(terrain.heights[10], 0);
 }
 
-TEST_F(Terrain, FirstColumnIsSkyThenDarkToLightRimThenSnow) {
-    terrainStep();
-    ASSERT_EQ(terrainHeights[0], 89);
+TEST_F(Strip, FirstColumnIsSkyThenDarkToLightRimThenSnow) {
+    terrain.step();
+    ASSERT_EQ(terrain.heights[0], 89);
     const std::vector<uint16_t> col = column(0);
     for (int row = 0; row <= 84; row++) EXPECT_EQ(col[row], 0xF81F) << "row " << row;
     EXPECT_EQ(col[85], 0x7C6F);
@@ -47,29 +44,29 @@ TEST_F(Terrain, FirstColumnIsSkyThenDarkToLightRimThenSnow) {
     for (uint16_t p : column(1)) EXPECT_EQ(p, 0);
 }
 
-TEST_F(Terrain, ScrollMovesPixelsAndHeightsOneColumnRight) {
-    for (int i = 0; i < 5; i++) terrainStep();
+TEST_F(Strip, ScrollMovesPixelsAndHeightsOneColumnRight) {
+    for (int i = 0; i < 5; i++) terrain.step();
     // A marker in the last column falls off; one in column 318 moves to 319.
-    terrainPixels[rowOffset320[3] + 318] = 0x1234;
-    terrainPixels[rowOffset320[7] + 319] = 0x4321;
+    terrain.pixels[rowOffset320[3] + 318] = 0x1234;
+    terrain.pixels[rowOffset320[7] + 319] = 0x4321;
     const std::vector<uint16_t> before = column(0);
-    const uint16_t height = terrainHeights[0];
-    terrainStep();
+    const uint16_t height = terrain.heights[0];
+    terrain.step();
     EXPECT_EQ(column(1), before);
-    EXPECT_EQ(terrainHeights[1], height);
-    EXPECT_EQ(terrainPixels[rowOffset320[3] + 319], 0x1234);
-    EXPECT_NE(terrainPixels[rowOffset320[7] + 319], 0x4321);
+    EXPECT_EQ(terrain.heights[1], height);
+    EXPECT_EQ(terrain.pixels[rowOffset320[3] + 319], 0x1234);
+    EXPECT_NE(terrain.pixels[rowOffset320[7] + 319], 0x4321);
 }
 
-TEST_F(Terrain, AFullStripStaysInRangeAndHasNoUnpaintedColumn) {
-    for (int i = 0; i < terrainWidth; i++) terrainStep();
+TEST_F(Strip, AFullStripStaysInRangeAndHasNoUnpaintedColumn) {
+    for (int i = 0; i < terrainWidth; i++) terrain.step();
     for (int c = 0; c < terrainWidth; c++) {
-        EXPECT_GE(terrainHeights[c], 74) << "column " << c;
-        EXPECT_LE(terrainHeights[c], 107) << "column " << c;
+        EXPECT_GE(terrain.heights[c], 74) << "column " << c;
+        EXPECT_LE(terrain.heights[c], 107) << "column " << c;
         const std::vector<uint16_t> col = column(c);
         EXPECT_FALSE(std::all_of(col.begin(), col.end(), [](uint16_t p) { return p == 0; })) << "column " << c;
         // Every column is sky, the rim, then snow down to the bottom.
-        const int h = terrainHeights[c];
+        const int h = terrain.heights[c];
         EXPECT_EQ(col[h - 5], 0xF81F) << "column " << c;
         EXPECT_EQ(col[h - 4], 0x7C6F) << "column " << c;
         EXPECT_EQ(col[h], 0xFFFF) << "column " << c;
@@ -77,15 +74,23 @@ TEST_F(Terrain, AFullStripStaysInRangeAndHasNoUnpaintedColumn) {
     }
 }
 
-TEST_F(Terrain, HeightsRepeatEvery628StepsAndStayGentle) {
+TEST_F(Strip, HeightsRepeatEvery628StepsAndStayGentle) {
     std::vector<uint16_t> cycle;
     for (int i = 0; i < 628; i++) {
-        terrainStep();
-        cycle.push_back(terrainHeights[0]);
+        terrain.step();
+        cycle.push_back(terrain.heights[0]);
     }
     for (int i = 0; i < 628; i++) {
-        terrainStep();
-        ASSERT_EQ(terrainHeights[0], cycle[i]) << "step " << 628 + i + 1;
-        ASSERT_LE(std::abs(int(terrainHeights[0]) - int(terrainHeights[1])), 3);
+        terrain.step();
+        ASSERT_EQ(terrain.heights[0], cycle[i]) << "step " << 628 + i + 1;
+        ASSERT_LE(std::abs(int(terrain.heights[0]) - int(terrain.heights[1])), 3);
     }
+}
+
+// Every game starts on the same strip: 320 steps from nothing, so that no column
+// is left unpainted.
+TEST_F(Strip, APreparedStripIsThreeHundredTwentyStepsFromNothing) {
+    for (int i = 0; i < terrainWidth; i++) terrain.step();
+    EXPECT_TRUE(terrain == Terrain::prepared());
+    EXPECT_EQ(&Terrain::prepared(), &Terrain::prepared());  // made once
 }

@@ -3,10 +3,7 @@
 #include "fake_platform.h"
 #include "game/frame.h"
 #include "game/objects.h"
-#include "game/presents.h"
-#include "game/random.h"
-#include "game/state.h"
-#include "game/terrain.h"
+#include "game/game.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
 
@@ -18,82 +15,53 @@
 
 namespace {
 
-int framesShown = 0;
-
 struct Tick : ::testing::Test {
-    Image strip;
-    std::vector<uint16_t> stripPixels;
-    std::vector<Sprite> sprites;
+    Game g;
+    int framesShown = 0;
 
     void SetUp() override {
-        buildTables();
-        resetGameState();
         FakePlatform::install();
-        framesShown = 0;
-        frameHook = [] { framesShown++; };
-        PresentList.clear();
-        gameRandom.seed(1);
-
         // Level ground at row 100 everywhere and an all-sky picture: the skier
         // stands at y 170 and nothing lands unless a test paints it.
-        terrainPhase = 0;
-        for (uint16_t& h : terrainHeights) h = 100;
-        for (uint16_t& p : terrainPixels) p = terrainSky;
+        g.terrain.phase = 0;
+        for (uint16_t& h : g.terrain.heights) h = 100;
+        for (uint16_t& p : g.terrain.pixels) p = terrainSky;
+    }
+    void TearDown() override { FakePlatform::uninstall(); }
 
-        strip.width = 16;
-        strip.height = 2;
-        stripPixels.assign(strip.width * strip.height, 0);
-        strip.pixels = stripPixels.data();
-        sprites.reserve(7);
-        for (int i = 0; i < 6; i++) sprites.emplace_back(&strip, 8);
-        sprites.emplace_back(&strip, 7);
-        santaSprite = &sprites[0];
-        noseSprite = &sprites[1];
-        playerSprite = &sprites[2];
-        puffSprite = &sprites[3];
-        zzzSprite = &sprites[4];
-        skiSprites[0] = &sprites[5];
-        skiSprites[1] = &sprites[6];
-    }
-    void TearDown() override {
-        santaSprite = noseSprite = playerSprite = puffSprite = zzzSprite = nullptr;
-        skiSprites[0] = skiSprites[1] = nullptr;
-        PresentList.clear();
-        frameHook = composeFrame;
-        FakePlatform::uninstall();
-    }
+    void frame() { framesShown += runFrame(g); }
 
     // The tick scrolls the strip one column right before it tests presents, so
     // what a test wants seen at column c is painted at c - 1 (c >= 1).
-    static void paintSeen(int row, int column, uint16_t colour = terrainSnow) {
-        terrainPixels[rowOffset320[row] + column - 1] = colour;
+    void paintSeen(int row, int column, uint16_t colour = terrainSnow) {
+        g.terrain.pixels[rowOffset320[row] + column - 1] = colour;
     }
     // Likewise heights sampled at column c come from column c - 1.
-    static void groundSeen(int column, uint16_t height) { terrainHeights[column - 1] = height; }
+    void groundSeen(int column, uint16_t height) { g.terrain.heights[column - 1] = height; }
 
     // A present whose centre will be (px, py) after its next update, with no drift.
-    static Present& dropAt(int32_t px, int32_t py) {
-        Present p(0, 0);
+    Present& dropAt(int32_t px, int32_t py) {
+        Present p(0, 0, g.random);
         p.x = px * 256;
         p.y = (py - 1) * 256;
         p.vx = 0;
-        PresentList.push_back(p);
-        return PresentList.back();
+        g.presents.push_back(p);
+        return g.presents.back();
     }
-    static void play() { screenState = 0; }
+    void play() { g.screenState = ScreenState::play; }
 };
 
 // ---- runFrame timing ----
 
 TEST_F(Tick, NoTickDueWaitsOneMillisecondAndShowsNothing) {
     for (uint32_t now : {0u, 999u, 1000u}) {
-        nextTickTime = 1000;
+        g.nextTickTime = 1000;
         FakePlatform::now = now;
         FakePlatform::delays = 0;
-        runFrame();
+        frame();
         EXPECT_EQ(FakePlatform::delays, 1u) << now;
-        EXPECT_EQ(tickCount, 0u) << now;
-        EXPECT_EQ(nextTickTime, 1000u) << now;
+        EXPECT_EQ(g.tickCount, 0u) << now;
+        EXPECT_EQ(g.nextTickTime, 1000u) << now;
     }
     EXPECT_EQ(framesShown, 0);
 }
@@ -101,27 +69,27 @@ TEST_F(Tick, NoTickDueWaitsOneMillisecondAndShowsNothing) {
 TEST_F(Tick, CatchUpRunsEveryDueTickBeforeOneFrame) {
     // From a clock start 175 ms ago, ticks were due at 0, 50, 100 and 150.
     FakePlatform::now = 175;
-    runFrame();
-    EXPECT_EQ(tickCount, 4u);
-    EXPECT_EQ(nextTickTime, 200u);
+    frame();
+    EXPECT_EQ(g.tickCount, 4u);
+    EXPECT_EQ(g.nextTickTime, 200u);
     EXPECT_EQ(FakePlatform::musicUpdates, 4);
     EXPECT_EQ(framesShown, 1);
     EXPECT_EQ(FakePlatform::delays, 0u);
 
     // Exactly at the next due time nothing is due yet; one past it, one tick.
     FakePlatform::now = 200;
-    runFrame();
-    EXPECT_EQ(tickCount, 4u);
+    frame();
+    EXPECT_EQ(g.tickCount, 4u);
     FakePlatform::now = 201;
-    runFrame();
-    EXPECT_EQ(tickCount, 5u);
+    frame();
+    EXPECT_EQ(g.tickCount, 5u);
     EXPECT_EQ(framesShown, 2);
 
     // A long stall is caught up in full, with no cap.
     FakePlatform::now = 250 + 60 * 1000;
-    runFrame();
-    EXPECT_EQ(tickCount, 5u + 1200u);
-    EXPECT_EQ(nextTickTime, 250u + 60 * 1000);
+    frame();
+    EXPECT_EQ(g.tickCount, 5u + 1200u);
+    EXPECT_EQ(g.nextTickTime, 250u + 60 * 1000);
     EXPECT_EQ(framesShown, 3);
 }
 
@@ -130,71 +98,71 @@ TEST_F(Tick, CatchUpRunsEveryDueTickBeforeOneFrame) {
 // burst for the time spent paused.
 TEST_F(Tick, PausedShowsFramesWithoutTicksThenResumesWithoutABurst) {
     FakePlatform::now = 175;
-    runFrame();
-    ASSERT_EQ(tickCount, 4u);
-    ASSERT_EQ(nextTickTime, 200u);
+    frame();
+    ASSERT_EQ(g.tickCount, 4u);
+    ASSERT_EQ(g.nextTickTime, 200u);
 
-    paused = true;
+    g.paused = true;
     struct Step { uint32_t now; int frames; uint32_t nextTickTime; } steps[] = {
         {201, 2, 250}, {230, 2, 250}, {250, 2, 250}, {251, 3, 300}, {420, 4, 450}, {450, 4, 450},
     };
     for (const Step& s : steps) {
         FakePlatform::now = s.now;
-        runFrame();
+        frame();
         EXPECT_EQ(framesShown, s.frames) << "at " << s.now;
-        EXPECT_EQ(nextTickTime, s.nextTickTime) << "at " << s.now;
+        EXPECT_EQ(g.nextTickTime, s.nextTickTime) << "at " << s.now;
     }
-    EXPECT_EQ(tickCount, 4u);
+    EXPECT_EQ(g.tickCount, 4u);
     EXPECT_EQ(FakePlatform::musicUpdates, 4);
 
-    paused = false;
+    g.paused = false;
     for (uint32_t now = 451, ticks = 5; now < 700; now += 50, ticks++) {
         FakePlatform::now = now;
-        runFrame();
-        EXPECT_EQ(tickCount, ticks) << "at " << now;
+        frame();
+        EXPECT_EQ(g.tickCount, ticks) << "at " << now;
     }
 }
 
 TEST_F(Tick, APauseOfMinutesCostsNoTicksWhenItEnds) {
     FakePlatform::now = 1001;
-    runFrame();
-    screenState = 0;
-    const uint32_t ticksBefore = tickCount;
-    PresentList.push_back(Present(100, 150));
-    const Present before = PresentList[0];
+    frame();
+    g.screenState = 0;
+    const uint32_t ticksBefore = g.tickCount;
+    g.presents.push_back(Present(100, 150, g.random));
+    const Present before = g.presents[0];
 
-    paused = true;
+    g.paused = true;
     for (uint32_t now = 2000; now <= 1001 + 5 * 60 * 1000; now += 7000) {
         FakePlatform::now = now;
-        runFrame();
+        frame();
     }
     FakePlatform::now = 1001 + 5 * 60 * 1000;  // five minutes, the last stretch in one step
-    runFrame();
-    EXPECT_EQ(tickCount, ticksBefore);
-    paused = false;
+    frame();
+    EXPECT_EQ(g.tickCount, ticksBefore);
+    g.paused = false;
     FakePlatform::now += 50;
-    runFrame();
-    EXPECT_EQ(tickCount, ticksBefore + 1);
-    ASSERT_EQ(PresentList.size(), 1u);
-    EXPECT_EQ(PresentList[0].y, before.y + 256);  // one pixel of fall, not six thousand
-    EXPECT_EQ(misses, 0);
+    frame();
+    EXPECT_EQ(g.tickCount, ticksBefore + 1);
+    ASSERT_EQ(g.presents.size(), 1u);
+    EXPECT_EQ(g.presents[0].y, before.y + 256);  // one pixel of fall, not six thousand
+    EXPECT_EQ(g.misses, 0);
 }
 
 // ---- the skier ----
 
 TEST_F(Tick, ClampThenSteerThenSampleAtTheNewPosition) {
-    playerX = 300;
-    steer = 1;
+    g.playerX = 300;
+    g.steer = 1;
     groundSeen(291, 84);
     groundSeen(304, 95);
     groundSeen(317, 80);
-    runTick();
-    EXPECT_EQ(playerX, 291);
-    EXPECT_EQ(handSpeed, -60);
-    EXPECT_EQ(playerY, 95 + 70);
-    EXPECT_EQ(parallaxY, (84 + 95 + 80) / 3 + 70);
-    EXPECT_EQ(skiSprites[0]->currentFrame, 4);
-    EXPECT_EQ(skiSprites[1]->currentFrame, 4);
+    runTick(g);
+    EXPECT_EQ(g.playerX, 291);
+    EXPECT_EQ(g.handSpeed, -60);
+    EXPECT_EQ(g.playerY, 95 + 70);
+    EXPECT_EQ(g.parallaxY, (84 + 95 + 80) / 3 + 70);
+    EXPECT_EQ(g.frames.skis, 4);
+    EXPECT_EQ(g.frames.skis, 4);
 }
 
 TEST_F(Tick, ClampsAndSteering) {
@@ -204,11 +172,11 @@ TEST_F(Tick, ClampsAndSteering) {
         {200, 2, 200, 30},  {200, -2, 200, 30},
     };
     for (const Case& c : cases) {
-        playerX = c.x;
-        steer = c.steer;
-        runTick();
-        EXPECT_EQ(playerX, c.endX) << c.x << " steer " << c.steer;
-        EXPECT_EQ(handSpeed, c.handSpeed) << c.x << " steer " << c.steer;
+        g.playerX = c.x;
+        g.steer = c.steer;
+        runTick(g);
+        EXPECT_EQ(g.playerX, c.endX) << c.x << " steer " << c.steer;
+        EXPECT_EQ(g.handSpeed, c.handSpeed) << c.x << " steer " << c.steer;
     }
 }
 
@@ -221,12 +189,12 @@ TEST_F(Tick, SkiFrameFollowsTheSlope) {
         {107, 80, 6},
     };
     for (const Case& c : cases) {
-        playerX = 100;
+        g.playerX = 100;
         groundSeen(100, c.left);
         groundSeen(126, c.right);
-        runTick();
-        EXPECT_EQ(skiSprites[0]->currentFrame, c.frame) << c.left << "/" << c.right;
-        EXPECT_EQ(skiSprites[1]->currentFrame, c.frame) << c.left << "/" << c.right;
+        runTick(g);
+        EXPECT_EQ(g.frames.skis, c.frame) << c.left << "/" << c.right;
+        EXPECT_EQ(g.frames.skis, c.frame) << c.left << "/" << c.right;
     }
 }
 
@@ -246,100 +214,100 @@ TEST_F(Tick, SteepGroundPullsTheSkierDownhill) {
         {"frame 6, right", fallsLeft, 1, true, 103, -60},
     };
     for (const Case& c : cases) {
-        playerX = 100;
-        steer = c.steer;
-        tickCount = c.evenTick ? 1 : 0;
+        g.playerX = 100;
+        g.steer = c.steer;
+        g.tickCount = c.evenTick ? 1 : 0;
         const int sampled = 100 + (c.steer == -1 ? -4 : c.steer == 1 ? 6 : 0);
         groundSeen(sampled, c.g.left);
         groundSeen(sampled + 26, c.g.right);
-        runTick();
-        EXPECT_EQ(playerX, c.endX) << c.what;
-        EXPECT_EQ(handSpeed, c.handSpeed) << c.what;
-        for (uint16_t& h : terrainHeights) h = 100;
+        runTick(g);
+        EXPECT_EQ(g.playerX, c.endX) << c.what;
+        EXPECT_EQ(g.handSpeed, c.handSpeed) << c.what;
+        for (uint16_t& h : g.terrain.heights) h = 100;
     }
 }
 
 TEST_F(Tick, HandAngleAddsLastTicksSpeedAndWraps) {
-    runTick();
-    EXPECT_EQ(handAngle, 40u);  // the speed before the first tick
-    handAngle = 10;
-    handSpeed = -60;
-    runTick();
-    EXPECT_EQ(handAngle, uint32_t(-50));
-    EXPECT_EQ(handSpeed, 30);
+    runTick(g);
+    EXPECT_EQ(g.handAngle, 40u);  // the speed before the first tick
+    g.handAngle = 10;
+    g.handSpeed = -60;
+    runTick(g);
+    EXPECT_EQ(g.handAngle, uint32_t(-50));
+    EXPECT_EQ(g.handSpeed, 30);
 }
 
 // ---- timers, animation, speech ----
 
 TEST_F(Tick, TimersCountDownToZeroAndStay) {
-    buttonDelay = 1;
-    gotItTimer = 2;
-    missedTimer = 0;
-    messageTimer = 20;
-    runTick();
-    runTick();
-    EXPECT_EQ(buttonDelay, 0);
-    EXPECT_EQ(gotItTimer, 0);
-    EXPECT_EQ(missedTimer, 0);
-    EXPECT_EQ(messageTimer, 18);
+    g.buttonDelay = 1;
+    g.gotItTimer = 2;
+    g.missedTimer = 0;
+    g.messageTimer = 20;
+    runTick(g);
+    runTick(g);
+    EXPECT_EQ(g.buttonDelay, 0);
+    EXPECT_EQ(g.gotItTimer, 0);
+    EXPECT_EQ(g.missedTimer, 0);
+    EXPECT_EQ(g.messageTimer, 18);
 }
 
 TEST_F(Tick, AnimationAndScrollSchedule) {
-    for (int i = 0; i < 6; i++) runTick();
-    EXPECT_EQ(santaSprite->currentFrame, 3);  // ticks 2, 4, 6
-    EXPECT_EQ(playerSprite->currentFrame, 3);
-    EXPECT_EQ(puffSprite->currentFrame, 3);
-    EXPECT_EQ(noseSprite->currentFrame, 3);
-    EXPECT_EQ(zzzSprite->currentFrame, 2);    // ticks 3, 6
-    EXPECT_EQ(horizonScroll1, 65534);         // 16-bit scrolls wrap below 0
-    EXPECT_EQ(horizonScroll2, 65533);
-    EXPECT_EQ(horizonScroll3, 65530);
-    EXPECT_EQ(terrainPhase, 6u);
+    for (int i = 0; i < 6; i++) runTick(g);
+    EXPECT_EQ(g.frames.santa, 0);   // ticks 2, 4, 6: round its three frames
+    EXPECT_EQ(g.frames.player, 3);
+    EXPECT_EQ(g.frames.puff, 3);
+    EXPECT_EQ(g.frames.nose, 3);
+    EXPECT_EQ(g.frames.zzz, 2);     // ticks 3, 6
+    EXPECT_EQ(g.horizonScroll1, 65534);         // 16-bit scrolls wrap below 0
+    EXPECT_EQ(g.horizonScroll2, 65533);
+    EXPECT_EQ(g.horizonScroll3, 65530);
+    EXPECT_EQ(g.terrain.phase, 6u);
 }
 
 TEST_F(Tick, SpeechEvery120Ticks) {
-    tickCount = 118;
-    runTick();
-    EXPECT_EQ(messageTimer, 19);
-    gameRandom.seed(7);
-    const int expected = gameRandom.next() % 4;
-    gameRandom.seed(7);
-    runTick();
-    EXPECT_EQ(messageTimer, 30);
-    EXPECT_EQ(messageIndex, expected);
-    runTick();
-    EXPECT_EQ(messageTimer, 29);
+    g.tickCount = 118;
+    runTick(g);
+    EXPECT_EQ(g.messageTimer, 19);
+    g.random.seed(7);
+    const int expected = g.random.next() % 4;
+    g.random.seed(7);
+    runTick(g);
+    EXPECT_EQ(g.messageTimer, 30);
+    EXPECT_EQ(g.messageIndex, expected);
+    runTick(g);
+    EXPECT_EQ(g.messageTimer, 29);
 }
 
 // ---- presents ----
 
 TEST_F(Tick, OutsidePlayNoPresentIsReleasedOrMoved) {
     for (int32_t state : {2, 1}) {
-        screenState = state;
-        spawnCountdown = 1;
+        g.screenState = state;
+        g.spawnCountdown = 1;
         dropAt(50, 50);
-        runTick();
-        EXPECT_EQ(PresentList.size(), 1u) << state;
-        EXPECT_EQ(PresentList[0].y >> 8, 49) << state;
-        EXPECT_EQ(spawnCountdown, 1) << state;
-        PresentList.clear();
+        runTick(g);
+        EXPECT_EQ(g.presents.size(), 1u) << state;
+        EXPECT_EQ(g.presents[0].y >> 8, 49) << state;
+        EXPECT_EQ(g.spawnCountdown, 1) << state;
+        g.presents.clear();
     }
     play();
-    gameOver = true;
-    spawnCountdown = 1;
+    g.gameOver = true;
+    g.spawnCountdown = 1;
     dropAt(50, 50);
-    runTick();
-    EXPECT_EQ(PresentList.size(), 1u);
-    EXPECT_EQ(PresentList[0].y >> 8, 49);
+    runTick(g);
+    EXPECT_EQ(g.presents.size(), 1u);
+    EXPECT_EQ(g.presents[0].y >> 8, 49);
 }
 
 TEST_F(Tick, ReleaseIntervalsShrinkByThreeDownTo15) {
     play();
     std::vector<uint32_t> releases;
     while (releases.size() < 32) {
-        runTick();
-        if (!PresentList.empty()) releases.push_back(tickCount);
-        PresentList.clear();
+        runTick(g);
+        if (!g.presents.empty()) releases.push_back(g.tickCount);
+        g.presents.clear();
     }
     EXPECT_EQ(releases[0], 10u);
     std::vector<uint32_t> gaps, expected;
@@ -347,52 +315,52 @@ TEST_F(Tick, ReleaseIntervalsShrinkByThreeDownTo15) {
     for (uint32_t g = 97; g >= 16; g -= 3) expected.push_back(g);
     expected.insert(expected.end(), {15, 15, 15});
     EXPECT_EQ(gaps, expected);
-    EXPECT_EQ(spawnInterval, 15);
+    EXPECT_EQ(g.spawnInterval, 15);
 }
 
 TEST_F(Tick, ReleasedPresentStartsUnderTheSleighAndMovesThisTick) {
     play();
-    spawnCountdown = 1;
-    gameRandom.seed(3);
-    const Present fresh(180, 30);
-    gameRandom.seed(3);
-    runTick();
-    ASSERT_EQ(PresentList.size(), 1u);
-    EXPECT_EQ(PresentList[0].y, 31 * 256);
-    EXPECT_EQ(PresentList[0].x, 180 * 256 + fresh.vx);
-    EXPECT_EQ(spawnInterval, 97);
-    EXPECT_EQ(spawnCountdown, 97);
+    g.spawnCountdown = 1;
+    g.random.seed(3);
+    const Present fresh(180, 30, g.random);
+    g.random.seed(3);
+    runTick(g);
+    ASSERT_EQ(g.presents.size(), 1u);
+    EXPECT_EQ(g.presents[0].y, 31 * 256);
+    EXPECT_EQ(g.presents[0].x, 180 * 256 + fresh.vx);
+    EXPECT_EQ(g.spawnInterval, 97);
+    EXPECT_EQ(g.spawnCountdown, 97);
 }
 
 TEST_F(Tick, SpentPresentsGoAtTheirNextTurnAndNoneIsSkipped) {
     play();
     for (int32_t px : {10, 20, 30, 40, 50}) dropAt(px, 50);
-    PresentList[0].done = PresentList[2].done = PresentList[3].done = true;
-    runTick();
-    ASSERT_EQ(PresentList.size(), 2u);
-    EXPECT_EQ(PresentList[0].x >> 8, 20);
-    EXPECT_EQ(PresentList[1].x >> 8, 50);
-    for (const Present& p : PresentList) EXPECT_EQ(p.y >> 8, 50) << "updated exactly once";
+    g.presents[0].done = g.presents[2].done = g.presents[3].done = true;
+    runTick(g);
+    ASSERT_EQ(g.presents.size(), 2u);
+    EXPECT_EQ(g.presents[0].x >> 8, 20);
+    EXPECT_EQ(g.presents[1].x >> 8, 50);
+    for (const Present& p : g.presents) EXPECT_EQ(p.y >> 8, 50) << "updated exactly once";
 }
 
 TEST_F(Tick, CatchScoresAndShowsGotIt) {
     play();
-    playerX = 100;  // catch box x 90..135, y 190..215, all exclusive
+    g.playerX = 100;  // catch box x 90..135, y 190..215, all exclusive
     dropAt(91, 214);
     dropAt(90, 200);   // on the left edge
     dropAt(120, 215);  // on the bottom edge
-    runTick();
-    EXPECT_EQ(score, 100);
-    EXPECT_TRUE(PresentList[0].done);
-    EXPECT_FALSE(PresentList[1].done);
-    EXPECT_FALSE(PresentList[2].done);
-    EXPECT_EQ(gotItX, 100);
-    EXPECT_EQ(gotItY, 170);
-    EXPECT_EQ(gotItTimer, 20);
-    EXPECT_EQ(catchCredit, 900);
-    EXPECT_EQ(misses, 0);
-    runTick();
-    EXPECT_EQ(PresentList.size(), 2u) << "the caught present leaves on the next tick";
+    runTick(g);
+    EXPECT_EQ(g.score, 100);
+    EXPECT_TRUE(g.presents[0].done);
+    EXPECT_FALSE(g.presents[1].done);
+    EXPECT_FALSE(g.presents[2].done);
+    EXPECT_EQ(g.gotItX, 100);
+    EXPECT_EQ(g.gotItY, 170);
+    EXPECT_EQ(g.gotItTimer, 20);
+    EXPECT_EQ(g.catchCredit, 900);
+    EXPECT_EQ(g.misses, 0);
+    runTick(g);
+    EXPECT_EQ(g.presents.size(), 2u) << "the caught present leaves on the next tick";
 }
 
 TEST_F(Tick, CatchBoxHasFourExclusiveEdges) {
@@ -407,14 +375,14 @@ TEST_F(Tick, CatchBoxHasFourExclusiveEdges) {
     };
     play();
     for (const Case& c : cases) {
-        playerX = 100;
-        PresentList.clear();
-        score = 0;
+        g.playerX = 100;
+        g.presents.clear();
+        g.score = 0;
         dropAt(c.px, c.py);
-        runTick();
-        ASSERT_EQ(playerY, 170);
-        EXPECT_EQ(PresentList[0].done, c.caught) << c.what << " (" << c.px << ", " << c.py << ")";
-        EXPECT_EQ(score, c.caught ? 100 : 0) << c.what;
+        runTick(g);
+        ASSERT_EQ(g.playerY, 170);
+        EXPECT_EQ(g.presents[0].done, c.caught) << c.what << " (" << c.px << ", " << c.py << ")";
+        EXPECT_EQ(g.score, c.caught ? 100 : 0) << c.what;
     }
 }
 
@@ -424,28 +392,28 @@ TEST_F(Tick, CatchCreditForgivesAMissEveryTenCatches) {
         {0, 1, 1000, 0},   {-5, 1, -105, 1},  // compared unsigned: -5 is a huge credit
     };
     play();
-    playerX = 100;
+    g.playerX = 100;
     for (const Case& c : cases) {
-        catchCredit = c.credit;
-        misses = c.misses;
-        PresentList.clear();
+        g.catchCredit = c.credit;
+        g.misses = c.misses;
+        g.presents.clear();
         dropAt(110, 200);
-        runTick();
-        EXPECT_EQ(catchCredit, c.endCredit) << c.credit << "/" << c.misses;
-        EXPECT_EQ(misses, c.endMisses) << c.credit << "/" << c.misses;
+        runTick(g);
+        EXPECT_EQ(g.catchCredit, c.endCredit) << c.credit << "/" << c.misses;
+        EXPECT_EQ(g.misses, c.endMisses) << c.credit << "/" << c.misses;
     }
 
-    catchCredit = 1000;
-    misses = 2;
+    g.catchCredit = 1000;
+    g.misses = 2;
     for (int i = 0; i < 10; i++) {
-        PresentList.clear();
+        g.presents.clear();
         dropAt(110, 200);
-        runTick();
-        playerX = 100;
+        runTick(g);
+        g.playerX = 100;
     }
-    EXPECT_EQ(misses, 1);
-    EXPECT_EQ(catchCredit, 1000);
-    EXPECT_EQ(score, 1000 + 100 * 6);
+    EXPECT_EQ(g.misses, 1);
+    EXPECT_EQ(g.catchCredit, 1000);
+    EXPECT_EQ(g.score, 1000 + 100 * 6);
 }
 
 TEST_F(Tick, MissesCountUpToFiveAndTheSixthEndsTheGame) {
@@ -456,37 +424,58 @@ TEST_F(Tick, MissesCountUpToFiveAndTheSixthEndsTheGame) {
     };
     play();
     for (const Case& c : cases) {
-        misses = c.misses;
-        catchCredit = c.credit;
-        gameOver = false;
-        missedTimer = 0;
-        PresentList.clear();
+        g.misses = c.misses;
+        g.catchCredit = c.credit;
+        g.gameOver = false;
+        g.missedTimer = 0;
+        g.presents.clear();
         paintSeen(80, 40);
         dropAt(40, 210);
-        runTick();
-        EXPECT_EQ(misses, c.endMisses) << c.misses;
-        EXPECT_EQ(catchCredit, c.endCredit) << c.misses;
-        EXPECT_EQ(gameOver, c.over) << c.misses;
-        EXPECT_EQ(missedX, 40) << c.misses;
-        EXPECT_EQ(missedY, 175) << c.misses;
-        EXPECT_EQ(missedTimer, 20) << c.misses;
-        EXPECT_TRUE(PresentList[0].done) << c.misses;
+        runTick(g);
+        EXPECT_EQ(g.misses, c.endMisses) << c.misses;
+        EXPECT_EQ(g.catchCredit, c.endCredit) << c.misses;
+        EXPECT_EQ(g.gameOver, c.over) << c.misses;
+        EXPECT_EQ(g.missedX, 40) << c.misses;
+        EXPECT_EQ(g.missedY, 175) << c.misses;
+        EXPECT_EQ(g.missedTimer, 20) << c.misses;
+        const std::vector<Present>& walked = c.over ? g.lostPresents : g.presents;
+        ASSERT_EQ(walked.size(), 1u) << c.misses;
+        EXPECT_TRUE(walked[0].done) << c.misses;
     }
+}
+
+// What was falling when the game was lost is out of play at once (nothing more
+// lands or is caught), kept only for the frame that shows GAME OVER, and gone
+// with the next tick; a new game starts with none.
+TEST_F(Tick, ALostGamesPresentsStayUntilTheNextTickOnly) {
+    play();
+    g.misses = 5;
+    paintSeen(80, 40);
+    dropAt(40, 210);
+    dropAt(150, 60);
+    runTick(g);
+    ASSERT_TRUE(g.gameOver);
+    EXPECT_TRUE(g.presents.empty());
+    ASSERT_EQ(g.lostPresents.size(), 2u);
+    EXPECT_EQ(g.lostPresents[1].y >> 8, 60);
+    runTick(g);
+    EXPECT_TRUE(g.lostPresents.empty());
+    EXPECT_TRUE(g.presents.empty());
 }
 
 TEST_F(Tick, CaughtAsItLandsCountsAsBoth) {
     play();
-    playerX = 100;
-    catchCredit = 500;
+    g.playerX = 100;
+    g.catchCredit = 500;
     paintSeen(70, 110);
     dropAt(110, 200);
-    runTick();
-    EXPECT_EQ(score, 100);
-    EXPECT_EQ(gotItTimer, 20);
-    EXPECT_EQ(misses, 1);
-    EXPECT_EQ(missedTimer, 20);
-    EXPECT_EQ(catchCredit, 1000);  // lowered by the catch, reset by the miss
-    EXPECT_TRUE(PresentList[0].done);
+    runTick(g);
+    EXPECT_EQ(g.score, 100);
+    EXPECT_EQ(g.gotItTimer, 20);
+    EXPECT_EQ(g.misses, 1);
+    EXPECT_EQ(g.missedTimer, 20);
+    EXPECT_EQ(g.catchCredit, 1000);  // lowered by the catch, reset by the miss
+    EXPECT_TRUE(g.presents[0].done);
 }
 
 TEST_F(Tick, SnowTestReadsTheLinearIndexAndNothingOutsideTheStrip) {
@@ -505,14 +494,14 @@ TEST_F(Tick, SnowTestReadsTheLinearIndexAndNothingOutsideTheStrip) {
     };
     play();
     for (const Case& c : cases) {
-        for (uint16_t& p : terrainPixels) p = c.paintRow < 0 ? terrainSnow : terrainSky;
+        for (uint16_t& p : g.terrain.pixels) p = c.paintRow < 0 ? terrainSnow : terrainSky;
         if (c.paintRow >= 0) paintSeen(c.paintRow, c.paintColumn);
-        PresentList.clear();
-        misses = 0;
+        g.presents.clear();
+        g.misses = 0;
         dropAt(c.px, c.py);
-        runTick();
-        EXPECT_EQ(misses, c.lands ? 1 : 0) << c.what;
-        EXPECT_EQ(PresentList[0].done, c.lands) << c.what;
+        runTick(g);
+        EXPECT_EQ(g.misses, c.lands ? 1 : 0) << c.what;
+        EXPECT_EQ(g.presents[0].done, c.lands) << c.what;
     }
 }
 

@@ -3,10 +3,9 @@
 #include "game/loop.h"
 #include "game/music.h"
 #include "game/platform.h"
-#include "game/state.h"
 
 bool desktopKeys = SNOWTREK_DESKTOP_KEYS;
-bool advanceArmed = false;
+SDL_Joystick* joystick = nullptr;
 
 struct KeyBinding {
     int key;
@@ -31,43 +30,32 @@ bool padHeld(int button) {
 }
 
 // B seen held by one source (the keyboard's Return or the pad's B).
-static void bHeld() {
-    if (gameOver) {
-        catchCredit = 1000;
-        gameOver = false;
-        score = 0;
-        misses = 0;
-        spawnInterval = 100;
-        spawnCountdown = 10;
-    }
-    if (screenState != 0 && buttonDelay == 0) {
-        advanceArmed = true;
-        buttonDelay = 10;
+static void bHeld(Game& game) {
+    if (game.gameOver) game.startNewGame();
+    if (game.screenState != play && game.buttonDelay == 0) {
+        game.advanceArmed = true;
+        game.buttonDelay = 10;
     }
 }
 
 // The screen steps only once the delay has run out and Return is up.
-static void bReleased() {
-    if (screenState != 0 && advanceArmed && buttonDelay == 0) {
-        screenState--;
-        advanceArmed = false;
-        if (screenState == 0) musicJumpToPlay();
+static void bReleased(Game& game) {
+    if (game.screenState != play && game.advanceArmed && game.buttonDelay == 0) {
+        game.screenState--;
+        game.advanceArmed = false;
+        if (game.screenState == play) musicJumpToPlay();
     }
 }
 
-void keyboardStep() {
-    const uint8_t* keys = platform.keyState();
-    steer = 0;
-    // Entries 2 and 6 are the pad's LEFT and RIGHT numbers; no key produces them.
-    if (keys[2]) steer = -1;
-    if (keys[6]) steer = 1;
-    if (keys[keyReturn])
-        bHeld();
+void keyboardStep(Game& game) {
+    game.steer = 0;
+    if (platform.keyState()[keyReturn])
+        bHeld(game);
     else
-        bReleased();
+        bReleased(game);
 }
 
-void padStep() {
+void padStep(Game& game) {
     if (!padOpen()) return;
     if (joystick) platform.joystickUpdate();
     // Later buttons override earlier ones.
@@ -75,9 +63,9 @@ void padStep() {
         {padLeft, -1}, {padRight, 1}, {padUpLeft, -1}, {padUpRight, 1}, {padDownLeft, -1}, {padDownRight, 1},
     };
     for (const auto& s : steering)
-        if (padHeld(s.button)) steer = s.direction;
-    if (padHeld(padB)) bHeld();
-    if (padHeld(padStart)) quitRequested = true;
+        if (padHeld(s.button)) game.steer = s.direction;
+    if (padHeld(padB)) bHeld(game);
+    if (padHeld(padStart)) game.quitRequested = true;
     if (padHeld(padVolUp)) musicStartAction();
     if (padHeld(padVolDown)) musicStopAction();
 }

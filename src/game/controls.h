@@ -3,13 +3,15 @@
 // on START and switch the music on and off.
 #pragma once
 #include "backend/backend.h"  // the pad's buttons
+#include "game/game.h"
 
 // On a desktop the keys below stand in for the pad: arrows, Space/B, Escape, +/-.
 extern bool desktopKeys;
-extern bool advanceArmed;  // a B press on a title screen waits for buttonDelay
+// The pad the game reads, opened at start-up; nullptr when there is none.
+extern SDL_Joystick* joystick;
 
 bool padOpen();
 bool padHeld(int button);
 
-void keyboardStep();
-void padStep();
+void keyboardStep(Game& game);
+void padStep(Game& game);

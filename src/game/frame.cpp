@@ -1,10 +1,6 @@
 #include "game/frame.h"
 
-#include "game/loop.h"
 #include "game/objects.h"
-#include "game/presents.h"
-#include "game/state.h"
-#include "game/terrain.h"
 #include "gfx/pixels.h"
 #include "gfx/tables.h"
 
@@ -47,112 +43,119 @@ static void fillRow(uint16_t* out, uint16_t colour) { fillRun(out, rowPixels, co
 
 // Each layer row first clears its own band row, then lands where the parallax
 // puts it; rows the parallax pushes off the screen are skipped.
-void drawBackground() {
-    uint16_t* px = screen->pixels;
+void drawBackground(const Game& game, Screen& target) {
+    uint16_t* px = target.pixels;
     const uint16_t* layer1 = horizonImages[0]->pixels;
     const uint16_t* layer2 = horizonImages[1]->pixels;
     const uint16_t* layer3 = horizonImages[2]->pixels;
-    const int top2 = 160 - parallaxY / 3;
-    const int top3 = 200 - parallaxY / 2;
+    const int top2 = 160 - game.parallaxY / 3;
+    const int top3 = 200 - game.parallaxY / 2;
     for (int i = 0; i < horizonRows; i++)
-        layerRow<copyRun<>>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], horizonScroll1);
+        layerRow<copyRun<>>(px + rowOffset320[64 + i], layer1 + rowOffset512[i], game.horizonScroll1);
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[i], 0);
         int row = top2 + i;
         if (row >= 0 && row < screenRows)
-            layerRow<keyedLayerRun>(px + rowOffset320[row], layer2 + rowOffset512[i], horizonScroll2);
+            layerRow<keyedLayerRun>(px + rowOffset320[row], layer2 + rowOffset512[i], game.horizonScroll2);
     }
     for (int i = 0; i < horizonRows; i++) {
         fillRow(px + rowOffset320[160 + i], greyBand);
         int row = top3 + i;
         if (row >= 0 && row < screenRows)
-            layerRow<keyedLayerRun>(px + rowOffset320[row], layer3 + rowOffset512[i], horizonScroll3);
+            layerRow<keyedLayerRun>(px + rowOffset320[row], layer3 + rowOffset512[i], game.horizonScroll3);
     }
 }
 
-static void drawPresents() {
-    for (presentCursor = 0; presentCursor < PresentList.size(); presentCursor++) {
-        const Present& p = PresentList[presentCursor];
-        presentMesh->centerX = int16_t(p.x >> 8);
-        presentMesh->centerY = int16_t(p.y >> 8);
-        presentMesh->pitch = p.pitch;
-        presentMesh->yaw = p.yaw;
-        presentMesh->transform();
-        presentMesh->drawTextured();
+// The shared model is only read: each frame turns and projects it through a
+// view of its own (the record's copy, with its own projected corners and target).
+static void drawPresents(const std::vector<Present>& presents, Screen& target) {
+    Mesh view = *presentMesh;
+    std::vector<int16_t> projX(view.vertexCount), projY(view.vertexCount);
+    view.projX = projX.data();
+    view.projY = projY.data();
+    view.screen = &target;
+    for (const Present& p : presents) {
+        view.centerX = int16_t(p.x >> 8);
+        view.centerY = int16_t(p.y >> 8);
+        view.pitch = p.pitch;
+        view.yaw = p.yaw;
+        view.transform();
+        view.drawTextured();
     }
 }
 
 // The strip's lower 50 rows make the snow at the bottom of the screen.
-void drawTerrain() {
+void drawTerrain(const Game& game, Screen& target) {
+    const uint16_t* strip = game.terrain.pixels.data();
     for (int i = 0; i < 50; i++)
-        keyedRun(screen->pixels + rowOffset320[190 + i], terrainPixels + rowOffset320[70 + i], rowPixels, terrainSky);
+        keyedRun(target.pixels + rowOffset320[190 + i], strip + rowOffset320[70 + i], rowPixels, terrainSky);
 }
 
 // A bob of +-5 rows from the sine table; angles wrap as unsigned 32-bit values.
 static int bob(uint32_t angle) { return (5 * sinTable[angle % 628]) >> 7; }
 
-static void text(int x, int y, const char* s) { gameFont->drawText(uint16_t(x), uint16_t(y), screen, s); }
+static void text(Screen& target, int x, int y, const char* s) { gameFont->drawText(uint16_t(x), uint16_t(y), &target, s); }
 
-static void drawPlayScene(uint32_t t) {
-    santaSprite->draw(120, int16_t(bob(10 * t) + 40));
-    deerSprites[0]->draw(70, int16_t(bob(10 * t + 45) + 45));
-    deerSprites[1]->draw(80, int16_t(bob(10 * t + 40) + 50));
-    deerSprites[2]->draw(30, int16_t(bob(10 * t + 80) + 45));
-    leadDeerBob = int16_t(bob(10 * t + 85));
-    deerSprites[3]->draw(40, int16_t(leadDeerBob + 50));
-    noseSprite->draw(40, int16_t(leadDeerBob + 60));
-    if (t % 60 <= 29) zzzSprite->draw(int16_t(130 + 10 * zzzSprite->currentFrame), 15);
+static void drawPlayScene(const Game& game, Screen& target) {
+    const uint32_t t = game.tickCount;
+    santaSprite->draw(target, game.frames.santa, 120, int16_t(bob(10 * t) + 40));
+    deerSprites[0]->draw(target, 0, 70, int16_t(bob(10 * t + 45) + 45));
+    deerSprites[1]->draw(target, 0, 80, int16_t(bob(10 * t + 40) + 50));
+    deerSprites[2]->draw(target, 0, 30, int16_t(bob(10 * t + 80) + 45));
+    const int16_t leadDeerBob = int16_t(bob(10 * t + 85));
+    deerSprites[3]->draw(target, 0, 40, int16_t(leadDeerBob + 50));
+    noseSprite->draw(target, game.frames.nose, 40, int16_t(leadDeerBob + 60));
+    if (t % 60 <= 29) zzzSprite->draw(target, game.frames.zzz, int16_t(130 + 10 * game.frames.zzz), 15);
 
     char gauge[6];
-    for (int k = 0; k < 5; k++) gauge[k] = k < misses ? 'X' : '.';
+    for (int k = 0; k < 5; k++) gauge[k] = k < game.misses ? 'X' : '.';
     gauge[5] = 0;
     char status[64];
-    std::snprintf(status, sizeof status, "score %06d   misses %s", score, gauge);
-    text(10, 10, status);
+    std::snprintf(status, sizeof status, "score %06d   misses %s", game.score, gauge);
+    text(target, 10, 10, status);
 
-    if (!gameOver && messageTimer != 0) text(10, leadDeerBob + 80, messageTexts[messageIndex]);
+    if (!game.gameOver && game.messageTimer != 0) text(target, 10, leadDeerBob + 80, messageTexts[game.messageIndex]);
 }
 
 // The hands circle at radius 15: one behind the skier, one in front.
-static void drawSkier(uint32_t t) {
-    const uint32_t a0 = handAngle % 628, a1 = (handAngle + 50) % 628;
-    handSprite->draw(int16_t(playerX + ((15 * sinTable[a1]) >> 8) + 8),
-                     int16_t(playerY + ((15 * cosTable[a1]) >> 8) + 20));
-    skiSprites[0]->draw(int16_t(playerX - 8), int16_t(playerY + 32));
-    playerSprite->draw(playerX, int16_t(playerY + 10));
-    skiSprites[1]->draw(int16_t(playerX - 5), int16_t(playerY + 35));
-    if (t % 36 <= 17) puffSprite->draw(int16_t(playerX - 30), int16_t(playerY + 20));
-    handSprite->draw(int16_t(playerX + ((15 * sinTable[a0]) >> 8) + 6),
-                     int16_t(playerY + ((15 * cosTable[a0]) >> 8) + 20));
+static void drawSkier(const Game& game, Screen& target) {
+    const uint32_t t = game.tickCount;
+    const int16_t x = game.playerX, y = game.playerY;
+    const uint32_t a0 = game.handAngle % 628, a1 = (game.handAngle + 50) % 628;
+    handSprite->draw(target, 0, int16_t(x + ((15 * sinTable[a1]) >> 8) + 8), int16_t(y + ((15 * cosTable[a1]) >> 8) + 20));
+    skiSprites[0]->draw(target, game.frames.skis, int16_t(x - 8), int16_t(y + 32));
+    playerSprite->draw(target, game.frames.player, x, int16_t(y + 10));
+    skiSprites[1]->draw(target, game.frames.skis, int16_t(x - 5), int16_t(y + 35));
+    if (t % 36 <= 17) puffSprite->draw(target, game.frames.puff, int16_t(x - 30), int16_t(y + 20));
+    handSprite->draw(target, 0, int16_t(x + ((15 * sinTable[a0]) >> 8) + 6), int16_t(y + ((15 * cosTable[a0]) >> 8) + 20));
 }
 
-static void drawTexts() {
-    if (screenState == 2) {
-        for (int i = 0; i < 5; i++) text(25, 100 + 10 * i, storyLines[i]);
-        text(25, 160, "Only YOU can save Christmas!");
+static void drawTexts(const Game& game, Screen& target) {
+    if (game.screenState == story) {
+        for (int i = 0; i < 5; i++) text(target, 25, 100 + 10 * i, storyLines[i]);
+        text(target, 25, 160, "Only YOU can save Christmas!");
     }
-    if (screenState == 1)
-        for (int i = 0; i < 8; i++) text(25, 100 + 10 * i, creditLines[i]);
-    if (screenState != 0) {
-        logoSprite->draw(1, 10);
-        text(100, 185, "press B to start");
+    if (game.screenState == credits)
+        for (int i = 0; i < 8; i++) text(target, 25, 100 + 10 * i, creditLines[i]);
+    if (game.screenState != play) {
+        logoSprite->draw(target, 0, 1, 10);
+        text(target, 100, 185, "press B to start");
     }
-    if (gotItTimer != 0) text(gotItX, gotItY, "got it!");
-    if (missedTimer != 0) text(missedX, missedY, "missed!");
-    if (gameOver) {
-        text(104, 120, "   GAME OVER");
-        text(100, 140, "press B to start");
-        PresentList.clear();
+    if (game.gotItTimer != 0) text(target, game.gotItX, game.gotItY, "got it!");
+    if (game.missedTimer != 0) text(target, game.missedX, game.missedY, "missed!");
+    if (game.gameOver) {
+        text(target, 104, 120, "   GAME OVER");
+        text(target, 100, 140, "press B to start");
     }
 }
 
-void composeFrame() {
-    const uint32_t t = tickCount;
-    drawBackground();
-    if (screenState == 0 && !PresentList.empty()) drawPresents();
-    drawTerrain();
-    if (screenState == 0) drawPlayScene(t);
-    drawSkier(t);
-    drawTexts();
-    screen->update();
+void composeFrame(const Game& game, Screen& target) {
+    drawBackground(game, target);
+    // A lost game's last presents hang in the air for the frame that says so.
+    const std::vector<Present>& presents = game.gameOver ? game.lostPresents : game.presents;
+    if (game.screenState == play && !presents.empty()) drawPresents(presents, target);
+    drawTerrain(game, target);
+    if (game.screenState == play) drawPlayScene(game, target);
+    drawSkier(game, target);
+    drawTexts(game, target);
 }

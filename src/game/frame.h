@@ -1,9 +1,14 @@
-// Composes one whole frame into the screen's pixels and shows it.
+// Composes one whole frame of a game into a screen's pixels. Drawing reads the
+// game and changes nothing in it, so any number of frames (or none) may be
+// drawn between ticks; the shared pictures and model are only read, so several
+// threads may draw their own games into their own screens at once.
 #pragma once
+#include "game/game.h"
+#include "gfx/screen.h"
 
-void composeFrame();
+void composeFrame(const Game& game, Screen& target);
 
 // The two full-width passes of every frame, on their own for the benchmarks:
 // the three horizon layers with the grey band, and the snow strip over them.
-void drawBackground();
-void drawTerrain();
+void drawBackground(const Game& game, Screen& target);
+void drawTerrain(const Game& game, Screen& target);

@@ -1,18 +1,17 @@
 #include "game/loop.h"
 
 #include "game/controls.h"
+#include "game/frame.h"
 #include "game/music.h"
 #include "game/objects.h"
 #include "game/platform.h"
-#include "game/state.h"
 #include "game/status.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
 
 Screen* screen = nullptr;
-bool quitRequested = false;
 
-void startUp() {
+void startUp(Game& game) {
     buildTables();
     screen = new Screen(320, 240, 16);
     createObjects();
@@ -22,24 +21,23 @@ void startUp() {
     prepareObjects();
     musicStart();
     joystick = platform.joystickOpen(0);
-    loadBestScore();
-    quitRequested = false;
+    loadBestScore(game);
 }
 
-void handleEvent(const InputEvent& event) {
+void handleEvent(Game& game, const InputEvent& event) {
     switch (event.type) {
     case InputEvent::keyUp:
-        if (event.key == keyBackspace) quitRequested = true;
+        if (event.key == keyBackspace) game.quitRequested = true;
         break;
     case InputEvent::quit:
-        quitRequested = true;
+        game.quitRequested = true;
         break;
     case InputEvent::keyDown:
-        if (event.key == keyP) paused = !paused;
+        if (event.key == keyP) game.paused = !game.paused;
         break;
     case InputEvent::focusLost:
         // The player went elsewhere: the game waits for them, and they resume it.
-        paused = true;
+        game.paused = true;
         break;
     default:
         break;
@@ -47,19 +45,26 @@ void handleEvent(const InputEvent& event) {
 }
 
 // Input read here acts on the ticks of later passes.
-void runPass() {
-    runFrame();
-    platform.pumpEvents();
-    keyboardStep();
-    padStep();
-    InputEvent event;
-    while (platform.pollEvent(&event)) handleEvent(event);
-    statusStep();
+void runPass(Game& game, Screen& target) {
+    if (runFrame(game)) {
+        composeFrame(game, target);
+        target.update();
+    }
+    handleInput(game);
 }
 
-void shutDown() {
-    keepScore();   // a game left before its end counts too
-    statusStep();  // and shows, where the page outlives the game
+void handleInput(Game& game) {
+    platform.pumpEvents();
+    keyboardStep(game);
+    padStep(game);
+    InputEvent event;
+    while (platform.pollEvent(&event)) handleEvent(game, event);
+    statusStep(game);
+}
+
+void shutDown(Game& game) {
+    keepScore(game);   // a game left before its end counts too
+    statusStep(game);  // and shows, where the page outlives the game
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();
 }

@@ -2,9 +2,10 @@
 #include "game/loop.h"
 
 int main(int, char**) {
-    startUp();
+    static Game game;
+    startUp(game);
     // The backend decides who drives the passes: a plain loop on the desktop
     // and the handheld, the browser's frames in a web page.
-    runMainLoop(runPass, [] { return quitRequested; }, shutDown);
+    runMainLoop([] { runPass(game, *screen); }, [] { return game.quitRequested; }, [] { shutDown(game); });
     return 0;
 }

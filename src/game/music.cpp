@@ -1,11 +1,12 @@
 #include "game/music.h"
 
 #include "game/platform.h"
-#include "game/state.h"
 
 #include <mikmod.h>
 #include <cstdio>
 #include <cstdlib>
+
+MODULE* musicModule = nullptr;
 
 void musicSetup() {
     if (!platform.musicInit()) {

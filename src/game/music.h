@@ -2,6 +2,9 @@
 // Position 10 onward is the title-screen tune, position 0 onward the in-play tune.
 #pragma once
 
+struct MODULE;  // libmikmod's module record
+extern MODULE* musicModule;  // loaded at start-up
+
 constexpr const char* musicFile = "data/snowtrek.it";
 constexpr int titleSongPosition = 10;
 

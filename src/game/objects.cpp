@@ -2,7 +2,6 @@
 
 #include "datasizes.h"
 #include "game/loop.h"
-#include "game/terrain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,21 +53,19 @@ void createObjects() {
     horizonImages[1] = loadHorizon("data/horizon2.png", horizon2FileSize);
     horizonImages[2] = loadHorizon("data/horizon3.png", horizon3FileSize);
 
-    logoSprite = new Sprite(logo, 1);
-    santaSprite = new Sprite(santa, 3);
-    noseSprite = new Sprite(nose, 4);
-    for (Sprite*& d : deerSprites) d = new Sprite(deer, 2);
-    playerSprite = new Sprite(player, 9);
-    for (Sprite*& s : skiSprites) s = new Sprite(skis, 7);
-    puffSprite = new Sprite(puff, 9);
-    handSprite = new Sprite(hand, 5);
-    zzzSprite = new Sprite(zzzzz, 5);
+    logoSprite = new Sprite(logo, logoFrames);
+    santaSprite = new Sprite(santa, santaFrames);
+    noseSprite = new Sprite(nose, noseFrames);
+    for (Sprite*& d : deerSprites) d = new Sprite(deer, deerFrames);
+    playerSprite = new Sprite(player, playerFrames);
+    for (Sprite*& s : skiSprites) s = new Sprite(skis, skiFrames);
+    puffSprite = new Sprite(puff, puffFrames);
+    handSprite = new Sprite(hand, handFrames);
+    zzzSprite = new Sprite(zzzzz, zzzFrames);
 
     presentMesh = new Mesh("data/gp2x.ase", "data/gp2xtex.png", screen, 28, 52, 70);
 }
 
 void prepareObjects() {
-    // Fill the whole strip with slope before the first frame.
-    for (int i = 0; i < terrainWidth; i++) terrainStep();
     presentMesh->depth = -50;
 }

@@ -19,8 +19,12 @@ extern Sprite* handSprite;
 extern Sprite* zzzSprite;
 extern Mesh* presentMesh;
 
+// How many frames each figure's strip holds; the tick steps through them.
+constexpr uint16_t logoFrames = 1, santaFrames = 3, noseFrames = 4, deerFrames = 2, playerFrames = 9, skiFrames = 7,
+                   puffFrames = 9, handFrames = 5, zzzFrames = 5;
+
 constexpr int horizonWidth = 512;  // layers wrap at 512 columns
 constexpr int horizonRows = 64;    // rows of each layer that are shown
 
 void createObjects();   // the font, the loading screen, the pictures, sprites and model
-void prepareObjects();  // the terrain pre-run and the model's viewing depth
+void prepareObjects();  // the model's viewing depth

@@ -1,6 +1,6 @@
 #include "game/platform.h"
 
-#include "game/state.h"
+#include "game/music.h"
 
 #include <mikmod.h>
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 struct MODULE;  // libmikmod's module record
-
 struct Platform {
     uint32_t (*getTicks)();
     void (*delay)(uint32_t ms);

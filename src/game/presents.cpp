@@ -1,18 +1,13 @@
 #include "game/presents.h"
 
-#include "game/random.h"
-
-std::vector<Present> PresentList;
-size_t presentCursor;
-
 // The draws are separate statements so that their order is fixed: the same
 // seed must give the same presents on every build.
-Present::Present(int16_t px, int16_t py) : x(px * 256), y(py * 256), done(false) {
-    pitch = int16_t(gameRandom.next() % 100);
-    yaw = int16_t(gameRandom.next() % 100);
-    yawSpin = int16_t(gameRandom.next() % 8 + 5);
-    pitchSpin = int16_t(gameRandom.next() % 8 + 5);
-    vx = gameRandom.next() % 500 - 250;
+Present::Present(int16_t px, int16_t py, Random& random) : x(px * 256), y(py * 256), done(false) {
+    pitch = int16_t(random.next() % 100);
+    yaw = int16_t(random.next() % 100);
+    yawSpin = int16_t(random.next() % 8 + 5);
+    pitchSpin = int16_t(random.next() % 8 + 5);
+    vx = random.next() % 500 - 250;
 }
 
 // Every present is pulled to the left until its drift leaves the band -255..255,

@@ -1,9 +1,9 @@
 // The presents tumbling out of Santa's sleigh: points that drift sideways, fall a
 // pixel per tick and spin, kept by value in release order.
 #pragma once
-#include <cstddef>
+#include "game/random.h"
+
 #include <cstdint>
-#include <vector>
 
 struct Present {
     int32_t vx;  // 8.8 fixed point, pixels per tick
@@ -15,12 +15,11 @@ struct Present {
     int16_t pitchSpin;
     bool done;  // caught or landed: removed at its next turn in the walk
 
-    Present(int16_t x, int16_t y);
+    // A new present draws its spin and drift from the game's generator.
+    Present(int16_t x, int16_t y, Random& random);
     void update();
     // Whether the centre lies strictly inside the box.
     bool hitTest(int16_t left, int16_t top, int16_t right, int16_t bottom) const;
-};
 
-// A vector's storage is released by its destructor when the process exits.
-extern std::vector<Present> PresentList;
-extern size_t presentCursor;  // the element being processed by the walk or the drawing loop
+    bool operator==(const Present&) const = default;
+};

@@ -1,7 +1,5 @@
 #include "game/random.h"
 
-Random gameRandom;
-
 void Random::seed(uint32_t seedValue) {
     if (seedValue == 0) seedValue = 1;
     // The first 31 words are a Lehmer sequence (16807 x mod 2^31 - 1), computed

@@ -18,6 +18,6 @@ struct Random {
     explicit Random(uint32_t seedValue = 1) { seed(seedValue); }
     void seed(uint32_t seedValue);  // srand(): 0 counts as 1
     int32_t next();                 // rand(): 0 .. 2^31 - 1
-};
 
-extern Random gameRandom;
+    bool operator==(const Random&) const = default;
+};

@@ -1,33 +1,24 @@
 #include "game/status.h"
 
 #include "game/platform.h"
-#include "game/state.h"
 
-int32_t bestScore = 0;
-
-// What the platform shows now; the best starts unshown so the first pass shows it.
-static bool shownPaused = false;
-static int32_t shownBest = -1;
-static bool overSeen = false;
-
-void loadBestScore() {
-    bestScore = platform.loadBest();
-    shownPaused = false;
-    shownBest = -1;
-    overSeen = false;
+void loadBestScore(Game& game) {
+    game.bestScore = platform.loadBest();
+    game.shown = ShownStatus{};
 }
 
-void keepScore() {
-    if (score <= bestScore) return;
-    bestScore = score;
-    platform.saveBest(bestScore);
+void keepScore(Game& game) {
+    if (game.score <= game.bestScore) return;
+    game.bestScore = game.score;
+    platform.saveBest(game.bestScore);
 }
 
-void statusStep() {
-    if (gameOver && !overSeen) keepScore();
-    overSeen = gameOver;
-    if (paused == shownPaused && bestScore == shownBest) return;
-    shownPaused = paused;
-    shownBest = bestScore;
-    platform.showStatus(paused, bestScore);
+void statusStep(Game& game) {
+    ShownStatus& shown = game.shown;
+    if (game.gameOver && !shown.overSeen) keepScore(game);
+    shown.overSeen = game.gameOver;
+    if (game.paused == shown.paused && game.bestScore == shown.best) return;
+    shown.paused = game.paused;
+    shown.best = game.bestScore;
+    platform.showStatus(game.paused, game.bestScore);
 }

@@ -4,10 +4,6 @@
 
 #include <cstring>
 
-uint32_t terrainPhase;
-uint16_t terrainHeights[terrainWidth];
-uint16_t terrainPixels[terrainWidth * terrainRows];
-
 // The four rows just above the surface, from the surface upward: light to dark,
 // so the snow gets a soft rim against the sky.
 static constexpr uint16_t edgeShades[4] = {0xF79E, 0xCE59, 0xA514, 0x7C6F};
@@ -16,21 +12,32 @@ static int32_t wave(uint32_t angle, int32_t amplitude) {
     return (amplitude * sinTable[angle % tableAngles]) >> 16;
 }
 
-void terrainStep() {
-    const uint32_t n = ++terrainPhase;
+void Terrain::step() {
+    const uint32_t n = ++phase;
 
     for (int row = 0; row < terrainRows; row++) {
-        uint16_t* line = terrainPixels + rowOffset320[row];
+        uint16_t* line = pixels.data() + rowOffset320[row];
         std::memmove(line + 1, line, (terrainWidth - 1) * sizeof *line);
     }
-    std::memmove(terrainHeights + 1, terrainHeights, (terrainWidth - 1) * sizeof *terrainHeights);
+    std::memmove(heights.data() + 1, heights.data(), (terrainWidth - 1) * sizeof heights[0]);
 
     // Amplitudes 5, 8 and 7 rows (x256), advancing 0.06, 0.02 and 0.05 rad per step.
     const int32_t h = 92 + wave(6 * n, 1280) + wave(2 * n, 2048) + wave(5 * n, 1792);
-    terrainHeights[0] = uint16_t(h);
+    heights[0] = uint16_t(h);
 
     // h stays within 74..107, so the rim rows h-4..h-1 are always inside the strip.
-    for (int row = 0; row < h; row++) terrainPixels[rowOffset320[row]] = terrainSky;
-    for (int row = h; row < terrainRows; row++) terrainPixels[rowOffset320[row]] = terrainSnow;
-    for (int k = 0; k < 4; k++) terrainPixels[rowOffset320[h - 1 - k]] = edgeShades[k];
+    for (int row = 0; row < h; row++) pixels[rowOffset320[row]] = terrainSky;
+    for (int row = h; row < terrainRows; row++) pixels[rowOffset320[row]] = terrainSnow;
+    for (int k = 0; k < 4; k++) pixels[rowOffset320[h - 1 - k]] = edgeShades[k];
+}
+
+const Terrain& Terrain::prepared() {
+    // A function's static is made once, even when games start on several threads.
+    static const Terrain strip = [] {
+        buildTables();
+        Terrain t;
+        for (int i = 0; i < terrainWidth; i++) t.step();
+        return t;
+    }();
+    return strip;
 }

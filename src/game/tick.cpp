@@ -1,39 +1,39 @@
 #include "game/tick.h"
 
-#include "game/frame.h"
 #include "game/objects.h"
 #include "game/platform.h"
-#include "game/presents.h"
-#include "game/random.h"
-#include "game/state.h"
-#include "game/terrain.h"
 #include "gfx/tables.h"
 
-void (*frameHook)() = composeFrame;
+#include <cstddef>
 
-constexpr uint32_t tickMs = 50;
-
-void runFrame() {
+bool runFrame(Game& game) {
     const uint32_t now = platform.getTicks();
-    if (now <= nextTickTime) {
+    if (now <= game.nextTickTime) {
         platform.delay(1);
-        return;
+        return false;
     }
-    if (paused) {
+    if (game.paused) {
         // A pause holds the game where it stopped: the ticks that fall due go by
         // unplayed, so when it ends play goes on one tick per 50 ms instead of
         // catching up on the whole pause at once. The screen is still redrawn.
-        nextTickTime += (now - nextTickTime + tickMs - 1) / tickMs * tickMs;
+        game.nextTickTime += (now - game.nextTickTime + tickMs - 1) / tickMs * tickMs;
     } else {
         // Catch up with the clock however far behind it is (a busy machine).
-        do runTick();
-        while (now > nextTickTime);
+        do {
+            platform.musicUpdate();
+            runTick(game);
+        } while (now > game.nextTickTime);
     }
-    frameHook();
+    return true;
 }
 
 static void countDown(uint16_t& timer) {
     if (timer != 0) timer--;
+}
+
+static void nextFrame(uint16_t& frame, uint16_t frameCount) {
+    frame++;
+    if (frame == frameCount) frame = 0;
 }
 
 // Both skis show how the ground tilts between the left and right sample: 3 on
@@ -45,140 +45,153 @@ static int16_t skiFrameFor(int32_t left, int32_t right) {
     return int16_t(v >= 7 ? 6 : v);
 }
 
+// The skier: steered, stood on the snow, his skis tilted with it, and pulled
+// downhill where it is steep.
+static void moveSkier(Game& g) {
+    if (g.playerX > 285) g.playerX = 285;
+    g.handSpeed = 30;
+    if (g.playerX < 10) g.playerX = 10;
+
+    if (g.steer == -1) {
+        g.playerX -= 4;
+        g.handSpeed = 60;
+    } else if (g.steer == 1) {
+        g.playerX += 6;
+        g.handSpeed = -60;
+    }
+
+    const int16_t x = g.playerX;
+    const auto& heights = g.terrain.heights;
+    const int32_t left = heights[x], middle = heights[x + 13], right = heights[x + 26];
+    g.parallaxY = int16_t((left + middle + right) / 3 + 70);
+    g.playerY = int16_t(middle + 70);
+    const int16_t skiFrame = skiFrameFor(left, right);
+    g.frames.skis = uint16_t(skiFrame);
+
+    // Steep ground pulls the skier downhill unless he pushes right, and costs him
+    // half of a push right against it.
+    const bool even = g.tickCount % 2 == 0;
+    if (g.steer >= 1) {
+        if (skiFrame >= 5) g.playerX = int16_t(x - 3);
+    } else if (skiFrame <= 1) {
+        g.handSpeed = 20;
+        if (even) g.playerX = int16_t(x + 1);
+    } else if (skiFrame >= 5) {
+        g.playerX = int16_t(x - 1);
+    }
+}
+
+// The figures' animation, the three layers' scroll and Santa's crew talking.
+static void moveScenery(Game& g) {
+    const bool even = g.tickCount % 2 == 0;
+    if (even) {
+        nextFrame(g.frames.santa, santaFrames);
+        nextFrame(g.frames.player, playerFrames);
+        nextFrame(g.frames.puff, puffFrames);
+    }
+    if (g.tickCount % 3 == 0) {
+        nextFrame(g.frames.zzz, zzzFrames);
+        g.horizonScroll1--;
+    }
+    if (even) g.horizonScroll2--;
+    g.horizonScroll3--;
+    if (even) nextFrame(g.frames.nose, noseFrames);
+
+    if (g.tickCount % 120 == 0) {
+        g.messageTimer = 30;
+        g.messageIndex = uint16_t(g.random.next() % 4);
+    }
+}
+
 // The strip sits 130 rows above a present's centre, so a present counts as
 // landed once it has sunk ten rows into the snow or its rim. Left of column 0 the
 // linear index runs into the end of the row above; past either end of the strip
 // there is nothing to land on.
-static bool landed(int32_t px, int32_t py) {
+static bool landed(const Terrain& terrain, int32_t px, int32_t py) {
     if (py <= 130 || py - 130 >= tableRows) return false;
     const int32_t index = rowOffset320[py - 130] + px;
     if (index < 0 || index >= terrainWidth * terrainRows) return false;
-    return terrainPixels[index] != terrainSky;
+    return terrain.pixels[index] != terrainSky;
 }
 
-static void caught(Present& p) {
+static void caught(Game& g, Present& p) {
     p.done = true;
-    score += 100;
-    gotItX = playerX;
-    gotItY = playerY;
-    gotItTimer = 20;
+    g.score += 100;
+    g.gotItX = g.playerX;
+    g.gotItY = g.playerY;
+    g.gotItTimer = 20;
     // Ten catches in a row forgive one miss.
-    if (uint32_t(catchCredit) > 100) {
-        catchCredit -= 100;
+    if (uint32_t(g.catchCredit) > 100) {
+        g.catchCredit -= 100;
     } else {
-        catchCredit = 1000;
-        if (misses != 0) misses--;
+        g.catchCredit = 1000;
+        if (g.misses != 0) g.misses--;
     }
 }
 
-static void missed(Present& p, int32_t px, int32_t py) {
-    missedY = int16_t(py - 35);
-    missedX = int16_t(px);
-    if (uint32_t(misses) <= 4) {
-        misses++;
-        catchCredit = 1000;
+static void missed(Game& g, Present& p, int32_t px, int32_t py) {
+    g.missedY = int16_t(py - 35);
+    g.missedX = int16_t(px);
+    if (uint32_t(g.misses) <= 4) {
+        g.misses++;
+        g.catchCredit = 1000;
     } else {
-        gameOver = true;
+        g.gameOver = true;
     }
-    missedTimer = 20;
+    g.missedTimer = 20;
     p.done = true;
 }
 
-static void releasePresent() {
-    spawnCountdown--;
-    if (int16_t(spawnCountdown) > 0) return;
-    PresentList.push_back(Present(180, 30));
-    spawnInterval -= 3;
-    if (int16_t(spawnInterval) <= 14) spawnInterval = 15;
-    spawnCountdown = spawnInterval;
+static void releasePresent(Game& g) {
+    g.spawnCountdown--;
+    if (int16_t(g.spawnCountdown) > 0) return;
+    g.presents.push_back(Present(180, 30, g.random));
+    g.spawnInterval -= 3;
+    if (int16_t(g.spawnInterval) <= 14) g.spawnInterval = 15;
+    g.spawnCountdown = g.spawnInterval;
 }
 
 // A spent present goes at its next turn; the one behind it slides into the same
 // place and is handled in this same pass.
-static void walkPresents() {
-    const int16_t left = int16_t(playerX - 10), top = int16_t(playerY + 20);
-    const int16_t right = int16_t(playerX + 35), bottom = int16_t(playerY + 45);
-    for (presentCursor = 0; presentCursor < PresentList.size();) {
-        Present& p = PresentList[presentCursor];
+static void walkPresents(Game& g) {
+    const int16_t left = int16_t(g.playerX - 10), top = int16_t(g.playerY + 20);
+    const int16_t right = int16_t(g.playerX + 35), bottom = int16_t(g.playerY + 45);
+    for (size_t i = 0; i < g.presents.size();) {
+        Present& p = g.presents[i];
         if (p.done) {
-            PresentList.erase(PresentList.begin() + presentCursor);
+            g.presents.erase(g.presents.begin() + std::ptrdiff_t(i));
             continue;
         }
         p.update();
-        if (p.hitTest(left, top, right, bottom)) caught(p);
+        if (p.hitTest(left, top, right, bottom)) caught(g, p);
         // A present can be caught and land in the same tick; it then counts twice.
         const int32_t px = p.x >> 8, py = p.y >> 8;
-        if (landed(px, py)) missed(p, px, py);
-        presentCursor++;
+        if (landed(g.terrain, px, py)) missed(g, p, px, py);
+        i++;
     }
+    // The game is lost: what was still falling stays in the air for the frame
+    // that says so, and is gone after it.
+    if (g.gameOver) g.lostPresents.swap(g.presents);
 }
 
-void runTick() {
-    nextTickTime += tickMs;
-    handAngle += uint32_t(int32_t(handSpeed));
-    tickCount++;
-    platform.musicUpdate();
+void runTick(Game& g) {
+    g.nextTickTime += tickMs;
+    g.handAngle += uint32_t(int32_t(g.handSpeed));
+    g.tickCount++;
+    g.lostPresents.clear();
 
-    countDown(buttonDelay);
-    countDown(gotItTimer);
-    countDown(missedTimer);
-    countDown(messageTimer);
+    countDown(g.buttonDelay);
+    countDown(g.gotItTimer);
+    countDown(g.missedTimer);
+    countDown(g.messageTimer);
 
-    terrainStep();
-
-    if (playerX > 285) playerX = 285;
-    handSpeed = 30;
-    if (playerX < 10) playerX = 10;
-
-    if (steer == -1) {
-        playerX -= 4;
-        handSpeed = 60;
-    } else if (steer == 1) {
-        playerX += 6;
-        handSpeed = -60;
-    }
-
-    const int16_t x = playerX;
-    const int32_t left = terrainHeights[x], middle = terrainHeights[x + 13], right = terrainHeights[x + 26];
-    parallaxY = int16_t((left + middle + right) / 3 + 70);
-    playerY = int16_t(middle + 70);
-    const int16_t skiFrame = skiFrameFor(left, right);
-    skiSprites[0]->currentFrame = uint16_t(skiFrame);
-    skiSprites[1]->currentFrame = uint16_t(skiFrame);
-
-    // Steep ground pulls the skier downhill unless he pushes right, and costs him
-    // half of a push right against it.
-    const bool even = tickCount % 2 == 0;
-    if (steer >= 1) {
-        if (skiFrame >= 5) playerX = int16_t(x - 3);
-    } else if (skiFrame <= 1) {
-        handSpeed = 20;
-        if (even) playerX = int16_t(x + 1);
-    } else if (skiFrame >= 5) {
-        playerX = int16_t(x - 1);
-    }
-
-    if (even) {
-        santaSprite->nextFrame();
-        playerSprite->nextFrame();
-        puffSprite->nextFrame();
-    }
-    if (tickCount % 3 == 0) {
-        zzzSprite->nextFrame();
-        horizonScroll1--;
-    }
-    if (even) horizonScroll2--;
-    horizonScroll3--;
-    if (even) noseSprite->nextFrame();
-
-    if (tickCount % 120 == 0) {
-        messageTimer = 30;
-        messageIndex = uint16_t(gameRandom.next() % 4);
-    }
+    g.terrain.step();
+    moveSkier(g);
+    moveScenery(g);
 
     // Behind the story and credits, and after the game is lost, the world lives
     // on but no present falls.
-    if (screenState != 0 || gameOver) return;
-    releasePresent();
-    walkPresents();
+    if (g.screenState != play || g.gameOver) return;
+    releasePresent(g);
+    walkPresents(g);
 }

@@ -1,9 +1,13 @@
 // The fixed-step simulation: 50 ms ticks, as many as are due, then one frame.
 #pragma once
+#include "game/game.h"
 
-void runFrame();
-void runTick();
+constexpr uint32_t tickMs = 50;
 
-// What runFrame shows once the due ticks have run: composeFrame in the game.
-// Timing tests put a counter here, since the real frame needs every start-up object.
-extern void (*frameHook)();
+// Runs every tick that is due by the platform's clock (none while paused) and
+// says whether a frame should be shown now. When none is due it sleeps 1 ms.
+bool runFrame(Game& game);
+
+// One 50 ms step of the world. It reads nothing but the game: the steering, the
+// clock and the music are the caller's.
+void runTick(Game& game);

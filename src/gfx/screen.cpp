@@ -14,7 +14,11 @@ Screen::Screen(uint16_t w, uint16_t h, uint16_t bitsPerPixel) {
     height = h;
 }
 
-void Screen::update() { showVideo({surface, format, pixels}, width, height); }
+// A screen without a surface is a frame kept off the display (a tool's or a
+// test's): nothing to show.
+void Screen::update() {
+    if (surface) showVideo({surface, format, pixels}, width, height);
+}
 
 void Screen::blur(const uint16_t* source, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
     if (y0 >= y1) return;

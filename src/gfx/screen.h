@@ -6,12 +6,14 @@
 #include <cstdint>
 
 struct Screen {
-    SDL_Surface* surface;
-    SDL_PixelFormat* format;
-    int32_t pixelCount;
-    int32_t width;
-    int32_t height;
-    uint16_t* pixels;
+    SDL_Surface* surface = nullptr;  // none: a frame kept off the display
+    SDL_PixelFormat* format = nullptr;
+    int32_t pixelCount = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t* pixels = nullptr;
+
+    Screen() = default;
 
     // Initialises SDL (video, audio, joystick) and opens the video mode; ends the
     // process with status 1 and one line on stderr when either fails.

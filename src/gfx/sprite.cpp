@@ -5,18 +5,11 @@
 
 #include <algorithm>
 
-Sprite::Sprite(Image* img, uint16_t frames)
-    : screen(img->screen),
-      image(img),
+Sprite::Sprite(const Image* img, uint16_t frames)
+    : image(img),
       frameCount(frames),
-      currentFrame(0),
       frameWidth(frames ? uint16_t(img->width / frames) : uint16_t(0)),  // no frames: nothing to show
       colourHeight(uint16_t(img->height >> 1)) {}
-
-void Sprite::nextFrame() {
-    currentFrame++;
-    if (currentFrame == frameCount) currentFrame = 0;
-}
 
 // Mask weights: 256a/63 for the sprite and 256(64-a)/63 for what lies beneath.
 // The pair sums to 259 or 260, never more, so no channel can overflow.
@@ -49,22 +42,22 @@ static inline void drawPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
         blendPixel(out, colour, mask);
 }
 
-void Sprite::draw(int16_t x, int16_t y) {
+void Sprite::draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
     const int W = image->width;
     const uint16_t* P = image->pixels;
-    const int s0 = frameWidth * currentFrame;
-    // A frame number stored from outside beyond the strip would read past the picture.
+    const int s0 = frameWidth * frame;
+    // A frame number beyond the strip would read past the picture.
     if (s0 + frameWidth > W) return;
 
     // Visit only the part of the frame on the screen: columns up to the fixed
     // 320 of the row tables, rows up to the screen's height.
     const int j0 = std::max(0, -x), j1 = std::min<int>(frameWidth, 320 - x);
-    const int i0 = std::max(0, -y), i1 = std::min<int>(colourHeight, screen->height - y);
+    const int i0 = std::max(0, -y), i1 = std::min<int>(colourHeight, target.height - y);
 
     for (int i = i0; i < i1; i++) {
         const uint16_t* colour = P + W * i + s0;
         const uint16_t* mask = P + W * (i + colourHeight) + s0;
-        uint16_t* row = screen->pixels + rowOffset320[y + i];
+        uint16_t* row = target.pixels + rowOffset320[y + i];
         // Figures are mostly wide clear margins and solid middles: settle those
         // four pixels at a time and blend only along the soft edges.
         int j = j0;

@@ -5,17 +5,15 @@
 
 #include <cstdint>
 
+// A strip is only read: which frame a figure shows is the game's to keep.
 struct Sprite {
-    Screen* screen;
-    Image* image;  // shared between sprites, not owned
+    const Image* image;  // shared between sprites, not owned
     uint16_t frameCount;
-    uint16_t currentFrame;
     uint16_t frameWidth;
     uint16_t colourHeight;
 
-    Sprite(Image* image, uint16_t frameCount);
-    void nextFrame();
-    // Draws currentFrame with its top-left at (x, y); whatever falls off the
-    // screen is skipped.
-    void draw(int16_t x, int16_t y);
+    Sprite(const Image* image, uint16_t frameCount);
+    // Draws frame with its top-left at (x, y) on target; whatever falls off the
+    // screen is skipped, and so is a frame beyond the strip.
+    void draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const;
 };

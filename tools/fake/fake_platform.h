@@ -1,12 +1,14 @@
 // A controllable stand-in for SDL and libmikmod, for the tests, the replay and
 // soak tools and the benchmarks: a clock the caller sets, key and pad states it
 // holds, an event queue it fills, counters for the music, and a log of the
-// start-up, music and shutdown calls in the order the game made them.
+// start-up, music and shutdown calls in the order the game made them. The
+// platform table is one for the process, but what the fake holds is each
+// thread's own, so games on several threads each have their clock and keys.
 #pragma once
 #include "game/loop.h"
+#include "game/music.h"
 #include "game/objects.h"
 #include "game/platform.h"
-#include "game/state.h"
 #include "gfx/tables.h"
 
 #include <mikmod.h>
@@ -21,22 +23,27 @@
 inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
 
 struct FakePlatform {
-    static inline uint32_t now = 0;
-    static inline uint32_t delays = 0;
-    static inline uint8_t keys[keyCount] = {};
-    static inline bool buttons[32] = {};
-    static inline std::deque<InputEvent> events;
-    static inline bool musicPlaying = true;
-    static inline int musicStarts = 0, musicStops = 0, musicUpdates = 0;
-    static inline std::vector<int> positions;  // every song position set
-    static inline std::vector<std::string> calls;
-    static inline MODULE module{};          // what a successful load hands out
-    static inline int loopWhenStarted = -1;  // the module's loop flag at the last start
-    static inline bool padPresent = true, initFails = false, loadFails = false;
-    static inline int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
-    static inline std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
+    static inline thread_local uint32_t now = 0;
+    static inline thread_local uint32_t delays = 0;
+    static inline thread_local uint8_t keys[keyCount] = {};
+    static inline thread_local bool buttons[32] = {};
+    static inline thread_local std::deque<InputEvent> events;
+    static inline thread_local bool musicPlaying = true;
+    static inline thread_local int musicStarts = 0, musicStops = 0, musicUpdates = 0;
+    static inline thread_local std::vector<int> positions;  // every song position set
+    static inline thread_local std::vector<std::string> calls;
+    static inline thread_local MODULE module{};          // what a successful load hands out
+    static inline thread_local int loopWhenStarted = -1;  // the module's loop flag at the last start
+    static inline thread_local bool padPresent = true, initFails = false, loadFails = false;
+    static inline thread_local int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
+    static inline thread_local std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
 
     static void install() {
+        reset();
+        setCalls();
+    }
+    // This thread's clock, keys, queue and logs as they are after install().
+    static void reset() {
         now = 0;
         delays = 0;
         std::memset(keys, 0, sizeof keys);
@@ -52,6 +59,8 @@ struct FakePlatform {
         initFails = loadFails = false;
         bestKept = 0;
         statuses.clear();
+    }
+    static void setCalls() {
         platform.getTicks = [] { return now; };
         platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
         platform.pumpEvents = [] {};

@@ -19,12 +19,12 @@ double relativeLuminance(uint16_t pixel) {
     return 0.2126 * linear(r << 3 | r >> 2) + 0.7152 * linear(g << 2 | g >> 4) + 0.0722 * linear(b << 3 | b >> 2);
 }
 
-TextContrast measureTextContrast() {
+TextContrast measureTextContrast(const Game& game) {
     const int w = screen->width, h = screen->height;
     const std::vector<uint16_t> shown(screen->pixels, screen->pixels + screen->pixelCount);
     // The frame as the game's state stands now: the controls may have changed
     // screens after the pass composed what it showed.
-    composeFrame();
+    composeFrame(game, *screen);
     const std::vector<uint16_t> frame(screen->pixels, screen->pixels + screen->pixelCount);
     Image& sheet = *gameFont->image;
     const std::vector<uint16_t> glyphs(sheet.pixels, sheet.pixels + sheet.pixelCount);
@@ -35,7 +35,7 @@ TextContrast measureTextContrast() {
     for (uint16_t marker : {uint16_t(1), uint16_t(2)}) {
         for (uint32_t i = 0; i < sheet.pixelCount; i++)
             if (glyphs[i] && relativeLuminance(glyphs[i]) > 0.5) sheet.pixels[i] = marker;
-        composeFrame();
+        composeFrame(game, *screen);
         for (size_t i = 0; i < frame.size(); i++) stroke[i] = stroke[i] && screen->pixels[i] == marker;
     }
     std::copy(glyphs.begin(), glyphs.end(), sheet.pixels);

@@ -1,6 +1,7 @@
 // How well the texts stand out on the frame just composed: the WCAG contrast
 // between each pixel of a letter's light strokes and what lies around it.
 #pragma once
+#include "game/game.h"
 
 #include <cstdint>
 
@@ -14,10 +15,9 @@ struct TextContrast {
 // WCAG 2 relative luminance of an RGB565 pixel, 0..1.
 double relativeLuminance(uint16_t pixel);
 
-// Composes the frame of the game's state as it stands, then again twice with
+// Composes the frame of the game as it stands, then again twice with
 // the font's light pixels swapped for two markers to find the strokes, and
 // measures each stroke pixel against the mean luminance of the pixels within
 // two of it that are not strokes: the glyph's own outline and the scene beyond
-// it. Leaves the screen and the font as they were. Not at game over, where
-// composing the frame empties the presents.
-TextContrast measureTextContrast();
+// it. Leaves the screen and the font as they were.
+TextContrast measureTextContrast(const Game& game);

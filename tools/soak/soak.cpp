@@ -15,9 +15,6 @@
 #include "game/frame.h"
 #include "game/loop.h"
 #include "game/objects.h"
-#include "game/presents.h"
-#include "game/state.h"
-#include "game/terrain.h"
 #include "game/tick.h"
 
 #include <algorithm>
@@ -39,25 +36,21 @@ uint32_t random(uint32_t below) {
     return uint32_t(rngState % below);
 }
 
-int frames = 0;
-void composeSometimes() {
-    if (++frames % frameEvery == 0) composeFrame();
-}
-
 // The first broken rule, or "".
-std::string brokenRule() {
+std::string brokenRule(const Game& g) {
     char why[160] = "";
-    const auto [low, high] = std::minmax_element(terrainHeights, terrainHeights + terrainWidth);
+    const auto [low, high] = std::minmax_element(g.terrain.heights.begin(), g.terrain.heights.end());
+    const int32_t misses = g.misses, playerX = g.playerX, screenState = g.screenState;
     if (misses < 0 || misses > 5)
         std::snprintf(why, sizeof why, "misses %d outside 0..5", misses);
     else if (playerX < 5 || playerX > 291)
         std::snprintf(why, sizeof why, "playerX %d outside 5..291", playerX);
     else if (*low < 74 || *high > 107)
         std::snprintf(why, sizeof why, "terrain heights %d..%d outside 74..107", *low, *high);
-    else if (int16_t(spawnInterval) < 15)
-        std::snprintf(why, sizeof why, "spawnInterval %d below 15", int16_t(spawnInterval));
-    else if (PresentList.size() > presentBound)
-        std::snprintf(why, sizeof why, "%zu presents, more than %zu", PresentList.size(), presentBound);
+    else if (int16_t(g.spawnInterval) < 15)
+        std::snprintf(why, sizeof why, "spawnInterval %d below 15", int16_t(g.spawnInterval));
+    else if (g.presents.size() > presentBound)
+        std::snprintf(why, sizeof why, "%zu presents, more than %zu", g.presents.size(), presentBound);
     else if (screenState < 0 || screenState > 2)
         std::snprintf(why, sizeof why, "screenState %d", screenState);
     return why;
@@ -105,36 +98,40 @@ int main(int argc, char** argv) {
 
     startHeadlessGame();
     joystick = fakeJoystick();
-    frameHook = composeSometimes;
+    static Game game;
 
     Player player;
     size_t mostPresents = 0;
-    uint32_t games = 0, passes = 0;
+    uint32_t games = 0, passes = 0, framesDue = 0, frames = 0;
     bool wasOver = false;
-    while (tickCount < ticks) {
+    while (game.tickCount < ticks) {
         player.act();
-        const uint32_t before = tickCount;
-        if (!paused) FakePlatform::now += 50;
-        runPass();
+        const uint32_t before = game.tickCount;
+        if (!game.paused) FakePlatform::now += 50;
+        if (runFrame(game) && ++framesDue % frameEvery == 0) {
+            composeFrame(game, *screen);
+            frames++;
+        }
+        handleInput(game);
         passes++;
-        if (quitRequested) {
-            std::fprintf(stderr, "tick %u: the game quit\n", tickCount);
+        if (game.quitRequested) {
+            std::fprintf(stderr, "tick %u: the game quit\n", game.tickCount);
             return 1;
         }
-        if (tickCount - before > 1) {
-            std::fprintf(stderr, "tick %u: %u ticks in one pass\n", tickCount, tickCount - before);
+        if (game.tickCount - before > 1) {
+            std::fprintf(stderr, "tick %u: %u ticks in one pass\n", game.tickCount, game.tickCount - before);
             return 1;
         }
-        const std::string broken = brokenRule();
+        const std::string broken = brokenRule(game);
         if (!broken.empty()) {
-            std::fprintf(stderr, "tick %u: %s\n", tickCount, broken.c_str());
+            std::fprintf(stderr, "tick %u: %s\n", game.tickCount, broken.c_str());
             return 1;
         }
-        mostPresents = std::max(mostPresents, PresentList.size());
-        if (gameOver && !wasOver) games++;
-        wasOver = gameOver;
+        mostPresents = std::max(mostPresents, game.presents.size());
+        if (game.gameOver && !wasOver) games++;
+        wasOver = game.gameOver;
     }
-    std::printf("%u ticks, %u passes, %d frames composed, %u games over, at most %zu presents, score %d\n",
-                tickCount, passes, frames / frameEvery, games, mostPresents, score);
+    std::printf("%u ticks, %u passes, %u frames composed, %u games over, at most %zu presents, score %d\n",
+                game.tickCount, passes, frames, games, mostPresents, game.score);
     return 0;
 }

@@ -1,0 +1,99 @@
+#include "script.h"
+
+#include "fake_platform.h"
+#include "game/loop.h"
+#include "game/music.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+static bool knownVerb(const std::string& verb) {
+    for (const char* v : {"hold", "release", "press", "shot", "contrast", "end"})
+        if (verb == v) return true;
+    return false;
+}
+
+bool parseScript(const char* path, std::vector<ScriptEvent>& events) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot open\n", path);
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        lineNo++;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        ScriptEvent e;
+        if (!(words >> e.slot >> e.verb)) {
+            std::fprintf(stderr, "%s:%d: expected '<slot> <verb> ...'\n", path, lineNo);
+            return false;
+        }
+        for (std::string w; words >> w;) e.args.push_back(w);
+        for (const std::string& a : e.args)
+            if ((e.verb == "hold" || e.verb == "release") && inputByName(a) < 0) {
+                std::fprintf(stderr, "%s:%d: unknown input '%s'\n", path, lineNo, a.c_str());
+                return false;
+            }
+        if (!knownVerb(e.verb)) {
+            std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
+            return false;
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.slot < b.slot; });
+    return true;
+}
+
+uint64_t frameHash(const uint16_t* pixels, int count) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < count; i++) {
+        h = (h ^ (pixels[i] & 0xFF)) * 1099511628211ull;
+        h = (h ^ (pixels[i] >> 8)) * 1099511628211ull;
+    }
+    return h;
+}
+
+std::string slotLine(uint32_t slot, const Game& g, const Screen& target) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%u %016llx tick %u screen %d paused %d score %d misses %d gameOver %d catchCredit %d "
+                  "spawnCountdown %u playerX %d presents %zu",
+                  slot, static_cast<unsigned long long>(frameHash(target.pixels, target.pixelCount)), g.tickCount,
+                  g.screenState, int(g.paused), g.score, g.misses, int(g.gameOver), g.catchCredit,
+                  unsigned(g.spawnCountdown), g.playerX, g.presents.size());
+    return line;
+}
+
+void playScript(const std::vector<ScriptEvent>& events, Game& game, Screen& target,
+                const std::function<void(const Slot&)>& after) {
+    FakePlatform::reset();
+    platform.musicSetPosition(titleSongPosition);
+
+    uint32_t endSlot = 0;
+    for (const ScriptEvent& e : events) endSlot = std::max(endSlot, e.slot + (e.verb == "end" ? 0 : 1));
+    size_t next = 0;
+    for (uint32_t slot = 0; slot < endSlot && !game.quitRequested; slot++) {
+        Slot s{slot, "", {}, {}};
+        for (; next < events.size() && events[next].slot <= slot; next++) {
+            const ScriptEvent& e = events[next];
+            if (e.verb == "hold" || e.verb == "release")
+                for (const std::string& a : e.args) setInput(inputByName(a), e.verb == "hold");
+            else if (e.verb == "press")
+                FakePlatform::key(keyP, InputEvent::keyDown);
+            else if (e.verb == "shot")
+                s.shots.insert(s.shots.end(), e.args.begin(), e.args.end());
+            else if (e.verb == "contrast")
+                s.contrasts.insert(s.contrasts.end(), e.args.begin(), e.args.end());
+        }
+        FakePlatform::now = slot * 50 + 1;
+        runPass(game, target);
+        s.line = slotLine(slot, game, target);
+        after(s);
+        FakePlatform::now = slot * 50 + 25;
+        runPass(game, target);
+    }
+}
