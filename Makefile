@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve serve web-test bench-web arm arm-test bench-arm windows windows-test server-test bench-server clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve serve web-test bench-web arm arm-test bench-arm windows windows-test server-test bench-server deb-server clean
 
 deps:
 	@bash scripts/deps.sh
@@ -153,11 +153,17 @@ serve: configure web
 	@echo "SNOWTREK and its leaderboard: http://127.0.0.1:$(WEB_PORT)/"
 	./$(BUILD)/snowtrek-server port=$(WEB_PORT) site=$(WEB) database=sqlite:$(abspath $(BUILD))/leaderboard.db
 
+# The leaderboard server's Debian package, $(BUILD)/snowtrek-server_<version>_<arch>.deb.
+deb-server: configure
+	@bash scripts/deps.sh package
+	@cmake --build $(BUILD) --target snowtrek-server snowtrek-server-docs -j $(JOBS)
+	@cd $(BUILD) && cpack --config CPackServerConfig.cmake
+
 # The leaderboard server's slower tests (make test runs its API tests on SQLite):
 # the API again on PostgreSQL, which the tests start themselves as an
 # unprivileged user in a temporary folder; 32 clients for LOAD_SECONDS on each
 # engine; the server killed mid-burst, the database stopped mid-burst, two
-# servers on one database. See docs/leaderboard.md.
+# servers on one database; the Debian package. See docs/leaderboard.md.
 LOAD_SECONDS ?= 30
 SERVER_TESTS := server_api_test server_load_test server_fault_test
 server-test: configure
@@ -167,6 +173,8 @@ server-test: configure
 	./$(BUILD)/tests/server_fault_test
 	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_fault_test
 	@$(MAKE) --no-print-directory bench-server
+	@$(MAKE) --no-print-directory deb-server
+	bash tests/server/package_check.sh $(BUILD)
 
 # The load test's figures on each engine: runs stored a second, latency, CPU.
 bench-server: configure

@@ -31,7 +31,7 @@ case "${1:-}" in
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
-  server) groups+=("postgresql") ;;
+  server) groups+=("postgresql curl") ;;
   windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
   -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows|server]"; exit 0 ;;
   *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows|server]" >&2; exit 2 ;;
