@@ -30,15 +30,18 @@ LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 test-sanitize:
 	@$(LSAN) $(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS=-DSNOWTREK_SANITIZE=ON
 
-# The model loader under libFuzzer (clang, sanitizers on) for FUZZ_SECONDS; new
-# inputs go to fuzz-out/ase, a crashing one to fuzz-out/.
+# The model loader, then the replay reader, under libFuzzer (clang, sanitizers on)
+# for FUZZ_SECONDS each; new inputs go to fuzz-out/ase and fuzz-out/replay, a
+# crashing one to fuzz-out/.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -DSNOWTREK_SANITIZE=ON -DSNOWTREK_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz --target snowtrek-ase-fuzz -j $(JOBS)
-	@mkdir -p fuzz-out/ase
+	@cmake --build build-fuzz --target snowtrek-ase-fuzz snowtrek-replay-fuzz -j $(JOBS)
+	@mkdir -p fuzz-out/ase fuzz-out/replay
 	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./build-fuzz/snowtrek-ase-fuzz -max_total_time=$(FUZZ_SECONDS) \
 		-print_final_stats=1 -dict=tests/fuzz/ase.dict -artifact_prefix=fuzz-out/ fuzz-out/ase tests/fuzz/ase-corpus
+	./build-fuzz/snowtrek-replay-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -rss_limit_mb=512 \
+		-artifact_prefix=fuzz-out/ fuzz-out/replay tests/fuzz/replay-corpus
 
 # A million ticks of random play under the sanitizers (about 14 hours of game time).
 SOAK_TICKS ?= 1000000

@@ -67,6 +67,21 @@ int main(int argc, char** argv) {
         missed += r.target > 0 && ratio > r.target;
         std::printf("%-26s %-28s %10.2f %10.2f %8.3f %8s\n", r.figure, r.peer, f->second, p->second, ratio, target);
     }
+
+    // A replay checked headless against the time it took to play: at least 500
+    // times as fast for the simulation alone (a 10-minute run in 1.2 s).
+    constexpr double fastestReplay = 500;
+    for (const char* name : {"BM_VerifyReplay", "BM_VerifyReplayDrawn"}) {
+        auto v = reporter.times.find(name);
+        if (v == reporter.times.end()) continue;
+        const double times = replayPlayMicroseconds() / v->second;
+        const bool target = name == std::string("BM_VerifyReplay");
+        char wanted[16] = "-";
+        if (target) std::snprintf(wanted, sizeof wanted, ">= %.0f%s", fastestReplay, times >= fastestReplay ? "" : " !");
+        missed += target && times < fastestReplay;
+        std::printf("%-26s %-28s %10.0f %10.0f %7.0fx %8s\n", name, "the run in real time", v->second,
+                    replayPlayMicroseconds(), times, wanted);
+    }
     benchmark::Shutdown();
     if (missed) std::printf("%d target%s missed (marked !)\n", missed, missed == 1 ? "" : "s");
     return missed ? 1 : 0;

@@ -15,3 +15,6 @@ Game& benchGame();
 // Play with `count` presents spread over the sky, each at its own angle, and a
 // quiet state: no message, no timers, no game over, the skier in mid-screen.
 Game& setUpPlay(int count);
+
+// How long the run that bench/replay_bench.cpp checks took to play, in real time.
+double replayPlayMicroseconds();

@@ -1,5 +1,6 @@
 # The browser build (emcmake): emscripten's own SDL and stb_image stand in for
-# SDL 1.2 and SDL_image, and libmikmod comes from scripts/web-mikmod.sh. No
+# SDL 1.2 and SDL_image, libmikmod comes from scripts/web-mikmod.sh and zlib from
+# scripts/web-zlib.sh. No
 # pkg-config here: emcmake leaves it pointing at the host's libraries.
 set(SNOWTREK_BACKEND web)
 set(SNOWTREK_MIKMOD_WEB "" CACHE PATH "libmikmod built for the browser (include/, lib/)")
@@ -13,6 +14,13 @@ target_link_options(PkgConfig::SDLIMAGE INTERFACE -sSTB_IMAGE=1)
 add_library(PkgConfig::MIKMOD INTERFACE IMPORTED)
 target_include_directories(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_MIKMOD_WEB}/include)
 target_link_libraries(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_MIKMOD_WEB}/lib/libmikmod.a)
+set(SNOWTREK_ZLIB_WEB "" CACHE PATH "zlib built for the browser (include/, lib/)")
+if(NOT EXISTS "${SNOWTREK_ZLIB_WEB}/lib/libz.a")
+  message(FATAL_ERROR "SNOWTREK_ZLIB_WEB must name the output of scripts/web-zlib.sh")
+endif()
+add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::ZLIB INTERFACE ${SNOWTREK_ZLIB_WEB}/include)
+target_link_libraries(PkgConfig::ZLIB INTERFACE ${SNOWTREK_ZLIB_WEB}/lib/libz.a)
 
 # Where the site lands: the page, the game (snowtrek.js, .wasm, .data), the
 # manifest, the icons and the service worker, and nothing else.

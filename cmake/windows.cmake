@@ -23,6 +23,9 @@ add_library(PkgConfig::SDLIMAGE INTERFACE IMPORTED)
 add_library(PkgConfig::MIKMOD INTERFACE IMPORTED)
 target_include_directories(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_WINDOWS_LIBS}/include)
 target_link_libraries(PkgConfig::MIKMOD INTERFACE ${SNOWTREK_WINDOWS_LIBS}/lib/libmikmod.dll.a)
+# zlib from Debian's libz-mingw-w64-dev, linked in whole: no DLL more to ship.
+add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::ZLIB INTERFACE /usr/x86_64-w64-mingw32/lib/libz.a)
 # The few POSIX calls and constants of the tools and tests that mingw spells
 # otherwise or keeps behind a switch.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows-posix.h")

@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(mkdir -p "${1:?build dir}" && cd "$1" && pwd)
 sysroot=$build/sysroot
 state=$build/apt
-packages=(libsdl1.2-compat-dev libsdl-image1.2-dev libmikmod-dev libpng-dev libgtest-dev libbenchmark-dev libstdc++6)
+packages=(libsdl1.2-compat-dev libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev libstdc++6)
 
 # The cross compiler and the emulator, from the machine's own archive.
 bash "$(dirname "$0")/deps.sh" arm

@@ -4,7 +4,7 @@
 # libmikmod). apt-get source needs deb-src entries; the machine's apt
 # configuration is left alone: a private apt state under WORK/apt gets source
 # entries derived, at run time, from the machine's own package sources.
-#   scripts/debian-source.sh WORK PACKAGE...   (unpacks each into WORK/PACKAGE-src)
+#   scripts/debian-source.sh WORK PACKAGE[=VERSION]...   (unpacks each into WORK/PACKAGE-src)
 set -euo pipefail
 work=$(mkdir -p "${1:?work folder}" && cd "$1" && pwd)
 shift
@@ -22,8 +22,10 @@ aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list.d/machine.list" -o "Dir::Etc
          -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
 apt-get -qq "${aptopts[@]}" update
 for package in "$@"; do
+    # PACKAGE=VERSION pins a version; the folder takes the name alone.
+    name=${package%%=*}
     echo "fetching Debian's $package source"
     (cd "$apt/source" && apt-get -qq "${aptopts[@]}" source --download-only "$package")
-    rm -rf "$work/$package-src"
-    dpkg-source -x "$apt/source/${package}"_*.dsc "$work/$package-src" >/dev/null
+    rm -rf "$work/$name-src"
+    dpkg-source -x "$apt/source/${name}"_*.dsc "$work/$name-src" >/dev/null
 done

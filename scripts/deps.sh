@@ -15,7 +15,7 @@ set -euo pipefail
 
 groups=(
   "libsdl1.2-compat-dev"
-  "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
+  "libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
   "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
   "clang libclang-rt-14-dev"
@@ -32,7 +32,7 @@ case "${1:-}" in
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
   server) groups+=("postgresql curl") ;;
-  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
+  windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
   -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows|server]"; exit 0 ;;
   *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows|server]" >&2; exit 2 ;;
 esac

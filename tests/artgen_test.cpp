@@ -1,21 +1,26 @@
 // The art in data/ is what tools/artgen makes, loads through the game's own
 // loaders with the sizes the game expects, and follows the layouts the game
-// relies on: opaque hill rows, seamless layers, glyph cells, and a closed model
-// whose faces show exactly when they face the eye.
+// relies on: opaque hill rows, seamless layers, glyph cells, a snore clear of the
+// status line, a closed model whose faces show exactly when they face the eye,
+// and a present that is the same console from every side.
 #include "datasizes.h"
 #include "fixtures.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/screen.h"
+#include "gfx/sprite.h"
 #include "gfx/tables.h"
+#include "mesh/mesh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +204,45 @@ TEST(Artgen, GlyphsStayInsideTheShownBoxWithALightFillAndDarkRing) {
     }
 }
 
+// The rows a drawing changes on a screen filled with a colour no picture uses.
+struct InkedRows {
+    int top = 240, bottom = -1;
+};
+template <typename Draw>
+InkedRows inkedRows(Draw draw) {
+    constexpr uint16_t paper = 0xF81F;
+    Screen* s = screen();
+    std::fill(s->pixels, s->pixels + 320 * 240, paper);
+    draw();
+    InkedRows rows;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (s->pixels[y * 320 + x] != paper) {
+                rows.top = std::min(rows.top, y);
+                rows.bottom = std::max(rows.bottom, y);
+            }
+    return rows;
+}
+
+// The snore is drawn at (130 + 10 * frame, 15), under the status line at (10, 10)
+// (the frame tests pin both places): every frame's ink, its faint last one too,
+// starts at least two rows below the lowest row of the status text's outline, so
+// one clear row always parts the "z" from the misses gauge.
+TEST(Artgen, SnoreLeavesAClearRowUnderTheStatusLine) {
+    Font font("data/font.png", screen(), 7, 8);
+    int textBottom = -1;
+    for (const char* status : {"score 000000   misses .....", "score 999999   misses XXXXX"})
+        textBottom = std::max(textBottom, inkedRows([&] { font.drawText(10, 10, screen(), status); }).bottom);
+    ASSERT_GE(textBottom, 10);
+    Sprite snore(load("data/zzzzz.png"), 5);
+    for (uint16_t f = 0; f < 5; f++) {
+        const InkedRows z = inkedRows([&] { snore.draw(*screen(), f, int16_t(130 + 10 * f), 15); });
+        ASSERT_LE(z.top, z.bottom) << "frame " << f << " draws nothing";
+        EXPECT_GE(z.top, textBottom + 2) << "frame " << f << " meets the status line, whose outline ends at row "
+                                         << textBottom;
+    }
+}
+
 // The model as the game reads it: the four record kinds in file order, values
 // converted the loader's way.
 struct Model {
@@ -321,4 +365,77 @@ TEST(Artgen, ModelFacesShowExactlyWhenTheyFaceTheEye) {
             }
         }
     EXPECT_GT(checked, 100000);
+}
+
+// The present as the game draws it, at the screen's middle: how many pixels of
+// each colour it covers on a screen of a colour the texture does not use.
+std::map<uint16_t, int> presentColours(int pitch, int yaw) {
+    static Mesh* mesh = [] {
+        Mesh* m = new Mesh("data/gp2x.ase", "data/gp2xtex.png", screen(), 28, 52, 70);
+        m->depth = -50;  // as in the game
+        return m;
+    }();
+    constexpr uint16_t paper = 0xF81F;
+    std::fill(screen()->pixels, screen()->pixels + 320 * 240, paper);
+    mesh->centerX = 160, mesh->centerY = 120;
+    mesh->pitch = int16_t(pitch), mesh->yaw = int16_t(yaw);
+    mesh->transform();
+    mesh->drawTextured();
+    std::map<uint16_t, int> count;
+    for (int i = 0; i < 320 * 240; i++)
+        if (screen()->pixels[i] != paper) count[screen()->pixels[i]]++;
+    return count;
+}
+
+uint16_t mostCommon(const std::map<uint16_t, int>& count) {
+    return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// Which of the buttons' four hues a colour is, if it is a strong colour at all.
+enum Hue { noHue, red, yellow, green, blue };
+Hue hueOf(uint16_t v) {
+    const int r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+    if (std::max({r, g, b}) - std::min({r, g, b}) < 96) return noHue;
+    if (b >= r && b >= g) return blue;
+    if (g >= r) return green;
+    return g >= r / 2 + 32 ? yellow : red;
+}
+
+std::set<Hue> huesOf(const std::map<uint16_t, int>& count) {
+    std::set<Hue> hues;
+    for (const auto& [colour, n] : count)
+        if (hueOf(colour) != noHue) hues.insert(hueOf(colour));
+    return hues;
+}
+
+// Seen from behind or edge on, the present is the same console as from the
+// front, not a grey stone: the front's shell colour covers the back more than any
+// other and at least a sixth of every edge, and the front's strong colours show:
+// all four on the back, the seam's blue round the edge, the lights on the top.
+TEST(Artgen, PresentWearsTheFrontsColoursOnItsBackAndSides) {
+    const auto front = presentColours(0, 0);
+    const uint16_t shell = mostCommon(front);
+    EXPECT_EQ(hueOf(shell), noHue) << "the shell is a light grey-blue";
+    EXPECT_EQ(huesOf(front).size(), 4u) << "the front's buttons";
+    const struct {
+        const char* side;
+        int pitch, yaw;
+        size_t hues;
+        bool shellFirst;
+    } views[] = {
+        {"back", 0, 314, 4, true},      {"back, upside down", 314, 0, 4, true}, {"right end", 0, 157, 1, false},
+        {"left end", 0, 471, 1, false}, {"bottom", 157, 0, 1, false},           {"top", 471, 0, 3, false},
+    };
+    for (const auto& v : views) {
+        const auto seen = presentColours(v.pitch, v.yaw);
+        int pixels = 0;
+        for (const auto& [colour, n] : seen) pixels += n;
+        ASSERT_GT(pixels, 60) << v.side;
+        const int shellPixels = seen.count(shell) ? seen.at(shell) : 0;
+        EXPECT_GE(6 * shellPixels, pixels) << v.side << ": too little of the front's shell colour";
+        if (v.shellFirst) {
+            EXPECT_EQ(mostCommon(seen), shell) << v.side << ": another colour covers more";
+        }
+        EXPECT_GE(huesOf(seen).size(), v.hues) << v.side;
+    }
 }

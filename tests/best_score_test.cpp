@@ -146,6 +146,24 @@ TEST_F(BestFile, GamesEndingAtOnceLeaveOneWholeFile) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"best-score"});
 }
 
+// Runs are kept beside the score the same way, but replace whatever was there.
+TEST_F(BestFile, ARunIsKeptBesideTheScoreWhole) {
+    const std::string run = keptRunFile(file, "last");
+    EXPECT_EQ(run, (folder / "snowtrek" / "last.snowtrek-replay").string());
+    EXPECT_EQ(keptRunFile("", "best"), "") << "no place for the score, none for runs";
+    const std::string bytes("SNOWRUN\x1a\0\x01 and more", 20);
+    ASSERT_TRUE(writeFileWhole(run, bytes, "last run"));
+    ASSERT_TRUE(writeFileWhole(run, bytes.substr(0, 9), "last run"));
+    std::ifstream in(run, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), bytes.substr(0, 9));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"last.snowtrek-replay"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeFileWhole((fs::path(run) / "inside").string(), bytes, "last run"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("snowtrek: last run ", 0), 0u);
+}
+
 TEST(WindowTitle, CarriesThePauseSignAndTheBestScore) {
     struct Case { bool paused; int32_t best; const char* title; } cases[] = {
         {false, 0, "SNOWTREK"},

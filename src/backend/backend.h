@@ -8,6 +8,8 @@
 #include "backend/keys.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_PixelFormat;
@@ -72,11 +74,21 @@ int backendJoystickButton(SDL_Joystick* stick, int button);
 // while paused: its mixer runs on its own there, not from the game's ticks.
 void backendShowStatus(bool paused, int32_t best);
 
+// A title of the game's own choosing, for the window where there is one (a
+// replay being watched says so there).
+void backendSetTitle(const char* title);
+
 // The best score kept between runs, and keeping a new one. Reading gives 0 when
 // nothing is kept yet or what is kept cannot be used; trouble either way is one
 // line on stderr and the game plays on.
 int32_t backendLoadBest();
 void backendSaveBest(int32_t best);
+
+// Keeps a finished run's replay file as `which` ("last" or "best") beside the
+// best score, replacing the one kept before; trouble is one line on stderr.
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay);
+// Where the run `which` is kept as a file; empty where runs are not files.
+std::string backendKeptRunFile(const char* which);
 
 // ---- the main loop ----
 

@@ -24,8 +24,8 @@ std::string windowTitle(bool paused, int32_t best) {
 // A score file holds one number and a line end; anything longer is not ours.
 constexpr size_t largestFile = 32;
 
-static void complain(const std::string& file, const std::string& trouble) {
-    std::fprintf(stderr, "snowtrek: best score %s: %s\n", file.c_str(), trouble.c_str());
+static void complain(const std::string& file, const std::string& trouble, const char* what = "best score") {
+    std::fprintf(stderr, "snowtrek: %s %s: %s\n", what, file.c_str(), trouble.c_str());
 }
 
 // The score in `file`, 0 when there is none yet; false with the reason when the
@@ -74,10 +74,10 @@ int32_t readBestFile(const std::string& file) {
 
 // Written out and on the disk before it is renamed into place, so that even a
 // crash of the machine leaves the old score or the new one.
-static bool writeWhole(const std::string& path, int32_t score) {
+static bool writeWhole(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fprintf(f, "%d\n", int(score)) > 0 && std::fflush(f) == 0;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
 #ifdef _WIN32
     ok = ok && _commit(fileno(f)) == 0;
 #else
@@ -86,34 +86,37 @@ static bool writeWhole(const std::string& path, int32_t score) {
     return std::fclose(f) == 0 && ok;
 }
 
-bool writeBestFile(const std::string& file, int32_t best) {
+bool writeFileWhole(const std::string& file, const std::string& bytes, const char* what) {
     const fs::path path(file);
     std::error_code error;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
     if (error) {
-        complain(file, "cannot make its folder: " + error.message());
+        complain(file, "cannot make its folder: " + error.message(), what);
         return false;
     }
-    int32_t kept;
-    std::string trouble;
-    if (loadScore(file, kept, trouble) && kept >= best) return true;
-
     // A name of this writer's own, so two games ending at once never share one.
     static std::atomic<unsigned> writes;
     const std::string temporary = file + "." + std::to_string(getpid()) + "." + std::to_string(writes++) + ".new";
-    if (!writeWhole(temporary, best)) {
+    if (!writeWhole(temporary, bytes)) {
         const int writeError = errno;
         fs::remove(temporary, error);
-        complain(file, std::string("cannot write: ") + std::strerror(writeError));
+        complain(file, std::string("cannot write: ") + std::strerror(writeError), what);
         return false;
     }
     fs::rename(temporary, path, error);
     if (error) {
-        complain(file, "cannot replace: " + error.message());
+        complain(file, "cannot replace: " + error.message(), what);
         fs::remove(temporary, error);
         return false;
     }
     return true;
+}
+
+bool writeBestFile(const std::string& file, int32_t best) {
+    int32_t kept;
+    std::string trouble;
+    if (loadScore(file, kept, trouble) && kept >= best) return true;
+    return writeFileWhole(file, std::to_string(best) + "\n", "best score");
 }
 
 int32_t bestScoreIn(const std::string& file) { return file.empty() ? 0 : readBestFile(file); }
@@ -131,4 +134,14 @@ std::string desktopBestFile() {
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/snowtrek/best-score";
     return "";
+}
+
+std::string keptRunFile(const std::string& bestFile, const char* which) {
+    return bestFile.empty() ? "" : fs::path(bestFile).replace_filename(std::string(which) + ".snowtrek-replay").string();
+}
+
+void keepRunBeside(const std::string& bestFile, const char* which, const std::vector<uint8_t>& replay) {
+    const std::string file = keptRunFile(bestFile, which);
+    if (file.empty()) return;  // the best score has said there is no place
+    writeFileWhole(file, std::string(replay.begin(), replay.end()), (std::string(which) + " run").c_str());
 }

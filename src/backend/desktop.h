@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // "SNOWTREK", "SNOWTREK (paused)", "SNOWTREK (best 001600)" or both:
 // "SNOWTREK (best 001600, paused)". No best is shown before a game has scored.
@@ -19,6 +20,17 @@ int32_t readBestFile(const std::string& file);
 // one, so a reader never sees half a file. On failure, one line on stderr and
 // false; the old file is left as it was.
 bool writeBestFile(const std::string& file, int32_t best);
+
+// Keeps `bytes` as `file` the same way, whatever it held before; `what` names
+// the file in the line on stderr ("last run").
+bool writeFileWhole(const std::string& file, const std::string& bytes, const char* what);
+
+// The kept run `which` ("last" or "best") beside the best score's `bestFile`:
+// last.snowtrek-replay in the same folder; empty when there is no such place.
+std::string keptRunFile(const std::string& bestFile, const char* which);
+
+// The backends' keeping of a finished run there; nothing without a place.
+void keepRunBeside(const std::string& bestFile, const char* which, const std::vector<uint8_t>& replay);
 
 // The backends' loading and keeping of the best score in `file`: an empty name
 // means there is no place for it, so nothing is read (0) and keeping it is one

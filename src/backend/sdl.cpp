@@ -139,10 +139,9 @@ int backendJoystickButton(SDL_Joystick* stick, int button) {
     return SDL_JoystickGetButton(stick, button);
 }
 
-void backendShowStatus(bool paused, int32_t best) {
-    const std::string title = windowTitle(paused, best);
-    SDL_WM_SetCaption(title.c_str(), "SNOWTREK");
-}
+void backendShowStatus(bool paused, int32_t best) { backendSetTitle(windowTitle(paused, best).c_str()); }
+
+void backendSetTitle(const char* title) { SDL_WM_SetCaption(title, "SNOWTREK"); }
 
 // The handheld is started from its own folder and keeps the score there.
 static std::string bestFile() { return handheld ? "best-score" : desktopBestFile(); }
@@ -152,6 +151,9 @@ int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
 void backendSaveBest(int32_t best) {
     keepBestScoreIn(bestFile(), best, "neither XDG_DATA_HOME nor HOME is set");
 }
+
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
+std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
     while (!finished()) pass();

@@ -249,6 +249,29 @@ EM_JS(void, saveBestToStorage, (int32_t best), {
 int32_t backendLoadBest() { return loadBestFromStorage(); }
 void backendSaveBest(int32_t best) { saveBestToStorage(best); }
 
+// A run lives in the browser's storage as base64 under snowtrek.run.last and
+// snowtrek.run.best; a full or refused storage loses the run, not the game.
+EM_JS(void, keepRunInStorage, (const char* which, const uint8_t* bytes, size_t size), {
+    try {
+        if (typeof localStorage === "undefined") return;
+        let text = "";
+        for (let i = 0; i < size; i++) text += String.fromCharCode(HEAPU8[bytes + i]);
+        localStorage.setItem("snowtrek.run." + UTF8ToString(which), btoa(text));
+    } catch (e) {
+        console.warn("snowtrek: this browser did not keep the run: " + e.message);
+    }
+});
+
+std::string backendKeptRunFile(const char*) { return ""; }
+
+void backendSetTitle(const char* title) {
+    EM_ASM({ document.title = UTF8ToString($0); }, title);
+}
+
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) {
+    keepRunInStorage(which, replay.data(), replay.size());
+}
+
 // ---- the main loop ----
 
 static void (*loopPass)();

@@ -192,7 +192,9 @@ int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton
 
 // ---- outside the picture ----
 
-void backendShowStatus(bool paused, int32_t best) { SDL_SetWindowTitle(window, windowTitle(paused, best).c_str()); }
+void backendShowStatus(bool paused, int32_t best) { backendSetTitle(windowTitle(paused, best).c_str()); }
+
+void backendSetTitle(const char* title) { SDL_SetWindowTitle(window, title); }
 
 // %APPDATA%\SNOWTREK\best-score, where a Windows program keeps what belongs to
 // its player. The variable is read in the same code page the C library opens
@@ -204,6 +206,8 @@ static std::string bestFile() {
 
 int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
 void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, "APPDATA is not set"); }
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
+std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
 
 // ---- the main loop ----
 

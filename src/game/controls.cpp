@@ -3,6 +3,7 @@
 #include "game/loop.h"
 #include "game/music.h"
 #include "game/platform.h"
+#include "game/recorder.h"
 
 bool desktopKeys = SNOWTREK_DESKTOP_KEYS;
 SDL_Joystick* joystick = nullptr;
@@ -31,7 +32,10 @@ bool padHeld(int button) {
 
 // B seen held by one source (the keyboard's Return or the pad's B).
 static void bHeld(Game& game) {
-    if (game.gameOver) game.startNewGame();
+    if (game.gameOver) {
+        game.startNewGame();
+        recorder.start(game);
+    }
     if (game.screenState != play && game.buttonDelay == 0) {
         game.advanceArmed = true;
         game.buttonDelay = 10;
@@ -43,7 +47,10 @@ static void bReleased(Game& game) {
     if (game.screenState != play && game.advanceArmed && game.buttonDelay == 0) {
         game.screenState--;
         game.advanceArmed = false;
-        if (game.screenState == play) musicJumpToPlay();
+        if (game.screenState == play) {
+            musicJumpToPlay();
+            recorder.start(game);
+        }
     }
 }
 

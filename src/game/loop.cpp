@@ -5,6 +5,7 @@
 #include "game/music.h"
 #include "game/objects.h"
 #include "game/platform.h"
+#include "game/recorder.h"
 #include "game/status.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
@@ -33,11 +34,15 @@ void handleEvent(Game& game, const InputEvent& event) {
         game.quitRequested = true;
         break;
     case InputEvent::keyDown:
-        if (event.key == keyP) game.paused = !game.paused;
+        if (event.key == keyP) {
+            game.paused = !game.paused;
+            recorder.event(ReplayEvent::pauseKey);
+        }
         break;
     case InputEvent::focusLost:
         // The player went elsewhere: the game waits for them, and they resume it.
         game.paused = true;
+        recorder.event(ReplayEvent::focusLost);
         break;
     default:
         break;
@@ -64,6 +69,7 @@ void handleInput(Game& game) {
 
 void shutDown(Game& game) {
     keepScore(game);   // a game left before its end counts too
+    recorder.finish(game, Replay::quit);
     statusStep(game);  // and shows, where the page outlives the game
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();

@@ -40,6 +40,7 @@ const Platform realPlatform = {
     .showStatus = backendShowStatus,
     .loadBest = backendLoadBest,
     .saveBest = backendSaveBest,
+    .keepRun = backendKeepRun,
 };
 
 Platform platform = realPlatform;

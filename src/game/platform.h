@@ -5,6 +5,7 @@
 #include "backend/backend.h"
 
 #include <cstdint>
+#include <vector>
 
 struct MODULE;  // libmikmod's module record
 struct Platform {
@@ -30,6 +31,7 @@ struct Platform {
     void (*showStatus)(bool paused, int32_t best);  // the pause sign and best score, beside the picture
     int32_t (*loadBest)();
     void (*saveBest)(int32_t best);
+    void (*keepRun)(const char* which, const std::vector<uint8_t>& replay);  // "last" or "best"
 };
 
 extern Platform platform;            // what the game calls

@@ -17,6 +17,7 @@ void Random::seed(uint32_t seedValue) {
     // The first 310 outputs are thrown away, as the C library does, to let the
     // additive feedback mix the Lehmer start.
     for (int i = 0; i < degree * 10; i++) next();
+    draws = 0;
 }
 
 int32_t Random::next() {
@@ -24,5 +25,6 @@ int32_t Random::next() {
     table[front] = int32_t(sum);
     if (++front == degree) front = 0;
     if (++rear == degree) rear = 0;
+    draws++;
     return int32_t(sum >> 1);  // the lowest bit is the least random
 }

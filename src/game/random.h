@@ -13,6 +13,7 @@ struct Random {
     int32_t table[degree];
     int front;  // the newer of the two taps
     int rear;
+    uint64_t draws = 0;  // numbers drawn since seeding: a replay names where its run began
 
     // Never seeded, the game starts as if seeded with 1, as rand() does.
     explicit Random(uint32_t seedValue = 1) { seed(seedValue); }

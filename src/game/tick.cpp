@@ -2,6 +2,7 @@
 
 #include "game/objects.h"
 #include "game/platform.h"
+#include "game/recorder.h"
 #include "gfx/tables.h"
 
 #include <cstddef>
@@ -22,6 +23,7 @@ bool runFrame(Game& game) {
         do {
             platform.musicUpdate();
             runTick(game);
+            recorder.tick(game);
         } while (now > game.nextTickTime);
     }
     return true;
@@ -45,6 +47,18 @@ static int16_t skiFrameFor(int32_t left, int32_t right) {
     return int16_t(v >= 7 ? 6 : v);
 }
 
+Stance stanceAt(const Terrain& terrain, int16_t x) {
+    const auto& heights = terrain.heights;
+    const int32_t left = heights[x], middle = heights[x + 13], right = heights[x + 26];
+    return {int16_t(middle + 70), int16_t((left + middle + right) / 3 + 70), skiFrameFor(left, right)};
+}
+
+void takeStance(Game& g, const Stance& stance) {
+    g.playerY = stance.playerY;
+    g.parallaxY = stance.parallaxY;
+    g.frames.skis = uint16_t(stance.skiFrame);
+}
+
 // The skier: steered, stood on the snow, his skis tilted with it, and pulled
 // downhill where it is steep.
 static void moveSkier(Game& g) {
@@ -61,12 +75,9 @@ static void moveSkier(Game& g) {
     }
 
     const int16_t x = g.playerX;
-    const auto& heights = g.terrain.heights;
-    const int32_t left = heights[x], middle = heights[x + 13], right = heights[x + 26];
-    g.parallaxY = int16_t((left + middle + right) / 3 + 70);
-    g.playerY = int16_t(middle + 70);
-    const int16_t skiFrame = skiFrameFor(left, right);
-    g.frames.skis = uint16_t(skiFrame);
+    const Stance stance = stanceAt(g.terrain, x);
+    takeStance(g, stance);
+    const int16_t skiFrame = stance.skiFrame;
 
     // Steep ground pulls the skier downhill unless he pushes right, and costs him
     // half of a push right against it.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -22,7 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* usageLine = "usage: snowtrek [--scale N] [--help] [--version]";
+constexpr const char* usageLine =
+    "usage: snowtrek [--scale N] [--watch FILE|best|last] [--help] [--version]\n"
+    "       snowtrek --verify FILE|best|last...";
 constexpr int defaultScale = 3, largestScale = 6;
 
 // Ends the launcher with `status` after one line on stderr (and the usage line
@@ -47,10 +50,17 @@ void printHelp(const std::string& dataDir) {
     std::printf(
         "SNOWTREK: Santa has fallen asleep in his sleigh and the presents are falling.\n"
         "Ski along the slope and catch them.\n\n"
-        "  --scale N   show the 320 x 240 window N times as large, 1 to %d\n"
-        "              (default %d, or SDL12COMPAT_WINDOW_SCALING when set)\n"
-        "  --help      show this help and quit\n"
-        "  --version   show the version and quit\n\n"
+        "  --scale N        show the 320 x 240 window N times as large, 1 to %d\n"
+        "                   (default %d, or SDL12COMPAT_WINDOW_SCALING when set)\n"
+        "  --watch FILE     play a recorded run in the window; best and last name\n"
+        "                   the kept runs. P or Space pauses, Right steps one tick\n"
+        "                   while paused, Up and Down play at 1x, 2x or 4x,\n"
+        "                   Escape leaves\n"
+        "  --verify FILE... play recorded runs headless as fast as the machine goes:\n"
+        "                   per file its score, misses, ticks and OK, or what is\n"
+        "                   wrong; the status is 1 when any fails\n"
+        "  --help           show this help and quit\n"
+        "  --version        show the version and quit\n\n"
         "Keys:\n"
         "  Left, Right           steer\n"
         "  Return, Space or B    start, next screen, play again after game over\n"
@@ -65,7 +75,9 @@ void printHelp(const std::string& dataDir) {
         "The game pauses by itself when its window loses the keyboard or is\n"
         "minimised, and waits there until you press P.\n\n"
         "Your best score is kept between games and shown in the window's title:\n"
-        "  $XDG_DATA_HOME/snowtrek/best-score (~/.local/share/snowtrek/best-score)\n\n"
+        "  $XDG_DATA_HOME/snowtrek/best-score (~/.local/share/snowtrek/best-score)\n"
+        "Every run is recorded; the last one and the best one are kept beside it,\n"
+        "last.snowtrek-replay and best.snowtrek-replay, to watch or to share.\n\n"
         "Without a usable sound device the game plays silently.\n\n"
         "Data: %s\n",
         largestScale, defaultScale, dataDir.c_str());
@@ -115,17 +127,34 @@ bool soundDeviceUsable() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A replay named on the command line, as the game will find it from its own
+// folder: the kept runs by name, any other file by its whole path.
+std::string replayArgument(const std::string& name) {
+    std::error_code error;
+    if ((name == "best" || name == "last") && !fs::exists(name, error)) return name;
+    return fs::absolute(name, error).lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int scale = 0;  // 0: not given
     bool help = false, version = false;
+    std::vector<std::string> replayArgs;  // --watch FILE or --verify FILE..., passed on to the game
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") help = true;
         else if (arg == "--version") version = true;
         else if (arg == "--scale") scale = parseScale(i + 1 < argc ? argv[++i] : nullptr);
         else if (arg.rfind("--scale=", 0) == 0) scale = parseScale(argv[i] + 8);
+        else if (arg == "--watch" && replayArgs.empty()) {
+            if (i + 1 >= argc) fail(2, "--watch wants a replay file, best or last");
+            replayArgs = {arg, replayArgument(argv[++i])};
+        } else if (arg == "--verify" && replayArgs.empty()) {
+            replayArgs = {arg};
+            for (i++; i < argc; i++) replayArgs.push_back(replayArgument(argv[i]));
+            if (replayArgs.size() == 1) fail(2, "--verify wants replay files");
+        } else if (arg == "--watch" || arg == "--verify") fail(2, "--watch and --verify go alone");
         else if (arg[0] == '-') fail(2, "unknown option '" + arg + "'");
         else fail(2, "unexpected argument '" + arg + "'");
     }
@@ -162,13 +191,16 @@ int main(int argc, char** argv) {
     // The game refuses to start when its music cannot; SDL's dummy device takes
     // the music instead and the game plays silently.
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (!(driver && std::strcmp(driver, "dummy") == 0) && !soundDeviceUsable()) {
+    const bool verifying = !replayArgs.empty() && replayArgs[0] == "--verify";
+    if (!verifying && !(driver && std::strcmp(driver, "dummy") == 0) && !soundDeviceUsable()) {
         std::fprintf(stderr, "snowtrek: no usable sound device, playing without sound\n");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
     if (chdir(share.c_str()) != 0) fail(1, "cannot enter " + share + ": " + std::strerror(errno));
-    char* const gameArgv[] = {const_cast<char*>(game.c_str()), nullptr};
-    execv(game.c_str(), gameArgv);
+    std::vector<char*> gameArgv = {const_cast<char*>(game.c_str())};
+    for (std::string& arg : replayArgs) gameArgv.push_back(arg.data());
+    gameArgv.push_back(nullptr);
+    execv(game.c_str(), gameArgv.data());
     fail(1, "cannot start " + game + ": " + std::strerror(errno));
 }

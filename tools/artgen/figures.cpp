@@ -181,12 +181,13 @@ Canvas noseFrame(int f) {
 
 // One "z" per frame, growing and rising; the game slides each frame 10 pixels on.
 // The game draws it at y 15, under the status line, whose outlined text ends at
-// row 18: the ink, outline included, stays at the frame's row 4 and below, so
-// the last, largest letters stop rising rather than cover the misses gauge.
+// row 18: the ink, outline included, stays at the frame's row 5 and below, so
+// screen row 19 stays clear between them and the last, largest letters stop
+// rising rather than crowd the misses gauge.
 Canvas snoreFrame(int f) {
     Canvas c(20, 20);
     const float s = 5.0f + 1.5f * f;  // letter size
-    const float x0 = 2, y0 = std::max(6.0f, 18 - s - 1.2f * f);
+    const float x0 = 2, y0 = std::max(7.0f, 18 - s - 1.2f * f);
     const float r = f < 1 ? 0.6f : 0.9f;
     Canvas z(20, 20);
     z.thick(x0, y0, x0 + s, y0, r, fur);

@@ -37,6 +37,7 @@ struct FakePlatform {
     static inline thread_local bool padPresent = true, initFails = false, loadFails = false;
     static inline thread_local int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
     static inline thread_local std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
+    static inline thread_local std::vector<std::pair<std::string, std::vector<uint8_t>>> runsKept;  // which, replay
 
     static void install() {
         reset();
@@ -59,6 +60,7 @@ struct FakePlatform {
         initFails = loadFails = false;
         bestKept = 0;
         statuses.clear();
+        runsKept.clear();
     }
     static void setCalls() {
         platform.getTicks = [] { return now; };
@@ -110,6 +112,9 @@ struct FakePlatform {
             statuses.push_back("paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
         };
         platform.loadBest = [] { return bestKept; };
+        platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay) {
+            runsKept.emplace_back(which, replay);
+        };
         platform.saveBest = [](int32_t best) {
             calls.push_back("saveBest " + std::to_string(best));
             bestKept = best;

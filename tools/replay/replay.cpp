@@ -3,6 +3,9 @@
 // and writes chosen frames as PNG files.
 //
 //   snowtrek-replay SCRIPT [OUTDIR]
+//   snowtrek-replay --runs DIR SCRIPT      also keep every run the game recorded in DIR
+//   snowtrek-replay --verify FILE...       play replay files back headless and check them
+//   snowtrek-replay --frames FILE          play one back, drawing: "tick <n> <frame hash>" a tick
 //
 // The lines are the same on every machine the game is built for: any change to
 // what a game draws or simulates shows in the line of the slot where it starts.
@@ -13,15 +16,84 @@
 #include "contrast.h"
 #include "fake_platform.h"
 #include "game/controls.h"
+#include "game/frame.h"
+#include "game/loop.h"
+#include "game/replayplay.h"
+#include "game/verify.h"
 #include "pngwrite.h"
 #include "script.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+constexpr int64_t scriptDate = 1797465600;  // 2026-12-17 00:00 UTC, slot 0 of every script
+
+// Every run the game kept as its last, in the order they ended, dated as if the
+// script started at scriptDate, so that a run recorded again is the same file.
+static bool keepRuns(const std::string& dir) {
+    int n = 0;
+    for (const auto& [which, bytes] : FakePlatform::runsKept) {
+        if (which != "last") continue;
+        Replay r;
+        if (const std::string trouble = readReplay(bytes.data(), bytes.size(), r); !trouble.empty()) {
+            std::fprintf(stderr, "run %d: %s\n", n + 1, trouble.c_str());
+            return false;
+        }
+        r.date = scriptDate + r.start.tick / 20;
+        const std::vector<uint8_t> file = writeReplay(r);
+        const std::string name = dir + "/run" + std::to_string(++n) + ".snowtrek-replay";
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        const bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+        if (!f || std::fclose(f) != 0 || !written) {
+            std::fprintf(stderr, "%s: cannot write\n", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The frames a replay shows, one per tick, for comparing with a recorded game's.
+static int printFrames(const char* file) {
+    Replay r;
+    std::string trouble = readReplayFile(file, r);
+    if (trouble.empty()) trouble = replayFitsThisGame(r);
+    const auto game = std::make_unique<Game>();
+    ReplayPlayback playback;
+    if (trouble.empty() && playback.begin(*game, r))
+        while (!playback.done() && playback.step(*game)) {
+            composeFrame(*game, *screen);
+            std::printf("tick %u %016llx\n", game->tickCount,
+                        static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)));
+        }
+    if (trouble.empty() && playback.trouble.empty()) playback.finish(*game);
+    if (trouble.empty()) trouble = playback.trouble;
+    if (trouble.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", file, trouble.c_str());
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    if (int status = checkArguments(argc, argv, 1, 2, "SCRIPT [OUTDIR]"); status >= 0) return status;
+    if (argc >= 2 && std::strcmp(argv[1], "--verify") == 0) {
+        buildTables();
+        return verifyReplayFiles(std::vector<std::string>(argv + 2, argv + argc)) == 0 ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+        startHeadlessGame();
+        return printFrames(argv[2]);
+    }
+    std::string runsDir;
+    if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0) {
+        runsDir = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
+    if (int status = checkArguments(argc, argv, 1, 2, "[--runs DIR] SCRIPT [OUTDIR] | --verify FILE... | --frames FILE");
+        status >= 0)
+        return status;
     std::vector<ScriptEvent> events;
     if (!parseScript(argv[1], events)) return 2;
     const char* outDir = argc == 3 ? argv[2] : nullptr;
@@ -48,5 +120,6 @@ int main(int argc, char** argv) {
             }
         }
     });
-    return written ? 0 : 1;
+    shutDown(game);  // as the game ends: a run not yet over is kept as quit
+    return written && (runsDir.empty() || keepRuns(runsDir)) ? 0 : 1;
 }

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 static bool knownVerb(const std::string& verb) {
-    for (const char* v : {"hold", "release", "press", "shot", "contrast", "end"})
+    for (const char* v : {"hold", "release", "press", "focus", "stall", "quit", "shot", "contrast", "end"})
         if (verb == v) return true;
     return false;
 }
@@ -40,6 +41,10 @@ bool parseScript(const char* path, std::vector<ScriptEvent>& events) {
             }
         if (!knownVerb(e.verb)) {
             std::fprintf(stderr, "%s:%d: unknown verb '%s'\n", path, lineNo, e.verb.c_str());
+            return false;
+        }
+        if (e.verb == "stall" && (e.args.size() != 1 || std::strtoul(e.args[0].c_str(), nullptr, 10) == 0)) {
+            std::fprintf(stderr, "%s:%d: stall wants a number of milliseconds\n", path, lineNo);
             return false;
         }
         events.push_back(e);
@@ -76,6 +81,7 @@ void playScript(const std::vector<ScriptEvent>& events, Game& game, Screen& targ
     uint32_t endSlot = 0;
     for (const ScriptEvent& e : events) endSlot = std::max(endSlot, e.slot + (e.verb == "end" ? 0 : 1));
     size_t next = 0;
+    uint32_t stalled = 0;  // ms the machine has lost so far
     for (uint32_t slot = 0; slot < endSlot && !game.quitRequested; slot++) {
         Slot s{slot, "", {}, {}};
         for (; next < events.size() && events[next].slot <= slot; next++) {
@@ -84,16 +90,22 @@ void playScript(const std::vector<ScriptEvent>& events, Game& game, Screen& targ
                 for (const std::string& a : e.args) setInput(inputByName(a), e.verb == "hold");
             else if (e.verb == "press")
                 FakePlatform::key(keyP, InputEvent::keyDown);
+            else if (e.verb == "focus")
+                FakePlatform::events.push_back({InputEvent::focusLost, 0});
+            else if (e.verb == "quit")
+                FakePlatform::quitEvent();
+            else if (e.verb == "stall")
+                stalled += uint32_t(std::strtoul(e.args[0].c_str(), nullptr, 10));
             else if (e.verb == "shot")
                 s.shots.insert(s.shots.end(), e.args.begin(), e.args.end());
             else if (e.verb == "contrast")
                 s.contrasts.insert(s.contrasts.end(), e.args.begin(), e.args.end());
         }
-        FakePlatform::now = slot * 50 + 1;
+        FakePlatform::now = slot * 50 + 1 + stalled;
         runPass(game, target);
         s.line = slotLine(slot, game, target);
         after(s);
-        FakePlatform::now = slot * 50 + 25;
+        FakePlatform::now = slot * 50 + 25 + stalled;
         runPass(game, target);
     }
 }

@@ -12,6 +12,11 @@
 //   <slot> hold <input>...      held from this slot on
 //   <slot> release <input>...
 //   <slot> press p              a key-down of P (pause on / off)
+//   <slot> focus                the window loses the focus (the game pauses)
+//   <slot> stall <ms>           the machine stalls before this slot's pass: the clock
+//                               and every later slot move on by <ms>, and the pass
+//                               catches up the ticks that fell due
+//   <slot> quit                 the window is closed: the game ends after this pass
 //   <slot> shot <name>          name the slot's frame
 //   <slot> contrast <name>      measure how the slot's texts stand out
 //   <slot> end

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The runs in tests/replays/, recorded by the real game code from the scripts
+# beside them (and from the golden script) on a clock that stalls, with pauses,
+# focus losses, GAME OVER, restarts and quits:
+#  - each plays back to every one of its recorded state hashes, with the line
+#    tests/replays/expected.txt expects;
+#  - playing the scripts again records the very same files;
+#  - the golden game's run, drawn as it plays back, shows every frame of
+#    tests/golden/replay.txt from the run's start on;
+#  - a damaged copy is refused with its reason, and --verify says so in its status.
+# Under an emulator (SNOWTREK_EMULATOR) the other machine must agree on all of it.
+# UPDATE_REPLAYS=1 records the runs and the expected lines again (a change that
+# alters the game's ticks or its data files needs that, in a commit of its own).
+set -u
+build=$(cd "${1:?build dir}" && pwd)
+read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"
+. "$(dirname "$0")/bounded.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+replay() {
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bounded "${emulator[@]}" "$build/snowtrek-replay" "$@" |
+        tr -d '\r' | grep -v '^data/'
+    return "${PIPESTATUS[0]}"
+}
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+scripts=(tests/golden/replay.script tests/replays/*.script)
+nameOf() { case $1 in tests/golden/replay.script) echo golden ;; *) basename "$1" .script ;; esac; }
+
+# Recorded again from the scripts.
+for script in "${scripts[@]}"; do
+    name=$(nameOf "$script")
+    mkdir -p "$out/$name"
+    replay --runs "$out/$name" "$script" >/dev/null || fail "$script: recording failed"
+    for run in "$out/$name"/run*.snowtrek-replay; do
+        n=${run##*/run}
+        kept=tests/replays/$name.${n%%.*}.snowtrek-replay
+        if [ "${UPDATE_REPLAYS:-}" = 1 ]; then cp "$run" "$kept"; continue; fi
+        cmp -s "$run" "$kept" || fail "$script recorded $kept otherwise"
+    done
+    recorded=$(ls "$out/$name"/run*.snowtrek-replay | wc -l)
+    checked=$(ls tests/replays/"$name".*.snowtrek-replay | wc -l)
+    [ "$recorded" = "$checked" ] || fail "$script recorded $recorded runs, $checked are checked in"
+done
+
+# Played back.
+replay --verify tests/replays/*.snowtrek-replay >"$out/verify.txt" || fail "--verify refused a run"
+if [ "${UPDATE_REPLAYS:-}" = 1 ]; then
+    cp "$out/verify.txt" tests/replays/expected.txt
+    cat tests/replays/expected.txt
+    echo "recorded tests/replays/ again"
+    exit $status
+fi
+diff -u tests/replays/expected.txt "$out/verify.txt" || fail "the runs do not play back as expected"
+
+# Frame for frame against the golden record: the first line of each tick there
+# (a paused slot repeats its tick) against the frame the replay draws after it.
+replay --frames tests/replays/golden.1.snowtrek-replay >"$out/frames.txt" || fail "the golden run does not play"
+read -r compared differ < <(awk 'NR == FNR { if ($1 == "tick") frame[$2] = $3; next }
+    ($4 in frame) && !seen[$4]++ { n++; if (frame[$4] != $2) bad++ } END { print n + 0, bad + 0 }' \
+    "$out/frames.txt" tests/golden/replay.txt)
+ticks=$(grep -c '^tick ' "$out/frames.txt")
+[ "$compared" = "$ticks" ] && [ "$differ" = 0 ] && [ "$ticks" -gt 1000 ] ||
+    fail "golden run: $compared of $ticks frames compared, $differ differ"
+
+# A damaged copy: one byte of the compressed body changed.
+cp tests/replays/golden.1.snowtrek-replay "$out/damaged.snowtrek-replay"
+printf '\x55' | dd of="$out/damaged.snowtrek-replay" bs=1 seek=70 conv=notrunc status=none
+said=$(replay --verify tests/replays/golden.1.snowtrek-replay "$out/damaged.snowtrek-replay") &&
+    fail "--verify passed a damaged run"
+grep -qx "$out/damaged.snowtrek-replay: damaged: its checksum does not match" <<<"$said" ||
+    fail "the damaged run was not refused for its checksum: $said"
+grep -q '^tests/replays/golden.1.snowtrek-replay: .*, OK$' <<<"$said" || fail "the whole run beside it was not passed"
+exit $status
