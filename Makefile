@@ -168,12 +168,13 @@ deb-server: configure
 # engine; the server killed mid-burst, the database stopped mid-burst, two
 # servers on one database; the Debian package. See docs/leaderboard.md.
 LOAD_SECONDS ?= 30
-SERVER_TESTS := server_api_test server_store_test server_load_test server_fault_test
+SERVER_TESTS := server_api_test server_store_test server_verify_test server_load_test server_fault_test
 server-test: configure
 	@bash scripts/deps.sh server
 	@cmake --build $(BUILD) --target $(SERVER_TESTS) -j $(JOBS)
 	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_api_test
 	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_store_test
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_verify_test
 	./$(BUILD)/tests/server_fault_test
 	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_fault_test
 	@$(MAKE) --no-print-directory bench-server

@@ -15,9 +15,13 @@ void Burst::run(double seconds) {
         threads.emplace_back([this, k, end] {
             for (int n = 0; !stop && std::chrono::steady_clock::now() < end; n++) {
                 Sent s;
-                s.score = 100 * ((k * 7919 + n * 104729) % 500);
                 s.name = "c" + std::to_string(k);
-                s.file = fakeRun(tag + "-" + std::to_string(k) + "-" + std::to_string(n), s.score, 1200, busyMs);
+                if (makeRun) {
+                    s.file = makeRun(k, n, s.score);
+                } else {
+                    s.score = 100 * ((k * 7919 + n * 104729) % 500);
+                    s.file = fakeRun(tag + "-" + std::to_string(k) + "-" + std::to_string(n), s.score, 1200, busyMs);
+                }
                 httplib::Client client(url(k, n));
                 client.set_connection_timeout(2, 0);
                 client.set_read_timeout(30, 0);

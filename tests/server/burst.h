@@ -24,6 +24,9 @@ struct Burst {
     int clients = 32;
     std::string tag = "burst";  // makes the runs of different bursts distinct
     int busyMs = 5;             // CPU time the stand-in verifier spends on each run
+    // Client k's run number n, and the score it plays to; the stand-in's runs
+    // (fakeRun) unless set.
+    std::function<std::string(int client, int n, int32_t& score)> makeRun;
 
     std::atomic<bool> stop{false};
     std::mutex mutex;

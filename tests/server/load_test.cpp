@@ -1,8 +1,11 @@
-// 32 clients submitting distinct valid runs for 30 s (SNOWTREK_LOAD_SECONDS):
-// every receipt's run is on the table with its score, and the table's ranking
-// agrees with every receipt. Prints the figures make bench-server reports.
+// 32 clients submitting distinct valid runs of the real game (random play from
+// the start of a recorded run) to the real server for 30 s
+// (SNOWTREK_LOAD_SECONDS): every receipt's run is on the table with its score,
+// and the table's ranking agrees with every receipt. Prints the figures make
+// bench-server reports.
 #include "burst.h"
 #include "harness.h"
+#include "randomrun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,14 +44,37 @@ TEST(Load, ThirtyTwoClientsForThirtySeconds) {
     const char* env = std::getenv("SNOWTREK_LOAD_SECONDS");
     const double seconds = env ? std::atof(env) : 30;
     TempDir dir;
+    RandomRuns runs;
+    ASSERT_EQ(runs.record(dir.path), "");
+    // Made before the clock starts, so that making them costs the server no CPU;
+    // a client that runs out makes more as it goes.
+    constexpr int clients = 32, ready = 100;
+    constexpr uint32_t longest = 2400;  // two minutes of play
+    std::vector<std::vector<std::pair<std::string, int32_t>>> made(clients);
+    for (int k = 0; k < clients; k++)
+        for (int n = 0; n < ready; n++) {
+            const Replay r = runs.make(uint32_t(k * 1000000 + n), longest);
+            made[k].emplace_back(fileOf(r), r.score);
+        }
+
     ServerProcess server;
-    server.binary = fakeServerBinary();
+    server.binary = std::string(SNOWTREK_BINARY_DIR) + "/snowtrek-server";
     server.log = dir.path + "/server.log";
     server.settings = {"database=" + testDatabase("load", dir.path), "rate_per_minute=1000000", "burst=1000000"};
     server.start();
 
     Burst burst;
+    burst.clients = clients;
     burst.url = [&](int, int) { return server.url(); };
+    burst.makeRun = [&](int k, int n, int32_t& score) {
+        if (n < ready) {
+            score = made[k][n].second;
+            return made[k][n].first;
+        }
+        const Replay r = runs.make(uint32_t(k * 1000000 + n), longest);
+        score = r.score;
+        return fileOf(r);
+    };
     const double cpuBefore = cpuSeconds(server.pid);
     const auto begin = std::chrono::steady_clock::now();
     burst.run(seconds);
@@ -72,9 +98,11 @@ TEST(Load, ThirtyTwoClientsForThirtySeconds) {
     for (size_t i = 0; i < table.size(); i++) rankOf[table[i]->id] = int64_t(i + 1);
     ASSERT_EQ(rankOf.size(), stored.size()) << "two receipts share an id";
     int wrong = 0;
+    double ticks = 0;
     for (const auto& s : stored) {
         const auto run = json::parse(fetch(server.url(), "/api/runs/" + std::to_string(s.id)), nullptr, false);
         if (!run.is_object() || run["score"] != s.score || run["name"] != s.name || run["rank"] != rankOf[s.id]) wrong++;
+        else ticks += run["ticks"].get<double>();
     }
     EXPECT_EQ(wrong, 0) << "of " << stored.size() << " receipts";
     const json top = json::parse(fetch(server.url(), "/api/top?n=100"));
@@ -82,9 +110,9 @@ TEST(Load, ThirtyTwoClientsForThirtySeconds) {
 
     std::vector<double> latency;
     for (const auto& s : stored) latency.push_back(s.seconds * 1000);
-    std::printf("load (%s, %d clients, %.0f s, %d ms verification each): %zu runs stored, %.1f a second; "
+    std::printf("load (%s, %d clients, %.0f s, runs of %.0f ticks on average): %zu runs stored, %.1f a second; "
                 "%zu answered 503; latency p50 %.1f ms, p99 %.1f ms; server CPU %.1f s (%.0f %% of one core)\n",
-                onPostgres() ? "postgresql" : "sqlite", burst.clients, wall, burst.busyMs, stored.size(),
+                onPostgres() ? "postgresql" : "sqlite", burst.clients, wall, ticks / double(stored.size()), stored.size(),
                 double(stored.size()) / wall, busy.size(), percentile(latency, 0.5), percentile(latency, 0.99), cpu,
                 100 * cpu / wall);
 }
