@@ -56,7 +56,9 @@ std::string clientAddress(const httplib::Request& req, const Config& config) {
     return last.empty() ? req.remote_addr : last;
 }
 
-// Seconds a client should wait when the store is away.
+// Seconds a client should wait when every verifying thread is spoken for, and
+// when the store is away.
+constexpr int busyRetry = 2;
 constexpr int storeRetry = 5;
 
 }  // namespace
@@ -75,7 +77,7 @@ void Api::mount(httplib::Server& http) {
         if (req.body.empty()) return refuse(res, 422, "the body is empty: send the replay file");
 
         auto pending = pool.submit(req.body);
-        if (!pending) return refuse(res, 503, "the server is busy verifying other runs", 2);
+        if (!pending) return refuse(res, 503, "the server is busy verifying other runs", busyRetry);
         const Verdict verdict = pending->get();
         if (!verdict.ok) return refuse(res, 422, verdict.reason);
 
