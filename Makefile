@@ -22,7 +22,7 @@ run: configure
 	./$(BUILD)/run/games/snowtrek $(ARGS)
 
 test: build
-	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # tests/lsan.supp names what lives to the end on purpose.
@@ -121,7 +121,7 @@ arm: deps
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 
 arm-test: arm
-	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ARM_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md);
 # the status is 1 when drawing + tick exceed 1.6 million (marked !).
@@ -146,7 +146,7 @@ windows: deps
 # README's screenshots, the zip and the installer as a player meets them in a
 # window under Xvfb, and the imports of the .exe, against the Linux build.
 windows-test: build windows
-	cd $(WIN_BUILD)/game && ctest --output-on-failure -j $(JOBS)
+	cd $(WIN_BUILD)/game && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	bash tests/windows/run.sh $(BUILD) $(WIN_BUILD)
 
 # The page and the leaderboard from one origin, http://127.0.0.1:$(WEB_PORT)/,

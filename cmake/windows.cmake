@@ -50,7 +50,7 @@ function(snowtrek_windows_game target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/launcher/windows.cpp
                  ${CMAKE_BINARY_DIR}/windows/snowtrek.rc)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/game/main.cpp PROPERTIES COMPILE_DEFINITIONS main=gameMain)
-  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/launcher)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE winmm)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   string(REPLACE "." "," version_commas "${PROJECT_VERSION}.0.0")

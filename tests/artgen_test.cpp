@@ -3,7 +3,8 @@
 // relies on: opaque hill rows, seamless layers, glyph cells, a snore clear of the
 // status line, a closed model whose faces show exactly when they face the eye,
 // and a present that is the same console from every side.
-#include "datasizes.h"
+#include "datafiles.h"
+#include "game/objects.h"
 #include "fixtures.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
@@ -36,19 +37,19 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
+// The dimensions the game's layouts need of each checked picture of the table.
 struct Expected {
-    const char* file;
-    uint32_t size;
+    const DataFile& file;
     int w, h;
 };
 const Expected pictures[] = {
-    {"data/logo.png", logoFileSize, 318, 170},       {"data/santa.png", santaFileSize, 240, 88},
-    {"data/nose.png", noseFileSize, 36, 18},         {"data/deer.png", deerFileSize, 72, 60},
-    {"data/player.png", playerFileSize, 270, 80},    {"data/skis.png", skisFileSize, 280, 72},
-    {"data/puff.png", puffFileSize, 324, 60},        {"data/hand.png", handFileSize, 60, 24},
-    {"data/zzzzz.png", zzzzzFileSize, 100, 40},      {"data/horizon1.png", horizon1FileSize, 512, 64},
-    {"data/horizon2.png", horizon2FileSize, 512, 64}, {"data/horizon3.png", horizon3FileSize, 512, 64},
-    {"data/gp2xtex.png", textureFileSize, 256, 256},
+    {dataFile("data/logo.png"), 318, 170},      {dataFile("data/santa.png"), 240, 88},
+    {dataFile("data/nose.png"), 36, 18},        {dataFile("data/deer.png"), 72, 60},
+    {dataFile("data/player.png"), 270, 80},     {dataFile("data/skis.png"), 280, 72},
+    {dataFile("data/puff.png"), 324, 60},       {dataFile("data/hand.png"), 60, 24},
+    {dataFile("data/zzzzz.png"), 100, 40},      {dataFile("data/horizon1.png"), 512, 64},
+    {dataFile("data/horizon2.png"), 512, 64},   {dataFile("data/horizon3.png"), 512, 64},
+    {dataFile("data/gp2xtex.png"), 256, 256},
 };
 
 Screen* screen() {
@@ -63,7 +64,7 @@ Screen* screen() {
 Image* load(const char* file) {
     static std::vector<Image*>& kept = *new std::vector<Image*>;
     for (const Expected& e : pictures)
-        if (std::string(e.file) == file) return kept.emplace_back(new Image(file, screen(), e.size));
+        if (std::string(e.file.name) == file) return kept.emplace_back(new Image(file, screen()));
     return nullptr;
 }
 
@@ -81,15 +82,15 @@ TEST(Artgen, RegeneratesEveryFileByteForByte) {
     fs::create_directories(out / "web");
     std::string cmd;
     for (const std::string& word : fixtures::ownProgram(tool.string())) cmd += word + " ";
-    cmd += out.string() + " " + (out / "datasizes.h").string() + " " + (out / "art.png").string() + " " +
+    cmd += out.string() + " " + (out / "datafiles.h").string() + " " + (out / "art.png").string() + " " +
            (out / "icons").string() + " " + (out / "web").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
-    std::map<fs::path, fs::path> pairs = {{out / "datasizes.h", "src/datasizes.h"}, {out / "art.png", "docs/art.png"}};
+    std::map<fs::path, fs::path> pairs = {{out / "datafiles.h", "src/datafiles.h"}, {out / "art.png", "docs/art.png"}};
     int dataFiles = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         const fs::path name = entry.path().filename();
-        if (name != "datasizes.h" && name != "art.png" && name != "icons" && name != "web")
+        if (name != "datafiles.h" && name != "art.png" && name != "icons" && name != "web")
             pairs[entry.path()] = fs::path("data") / name, dataFiles++;
     }
     EXPECT_EQ(dataFiles, 15) << "twelve pictures, the glyph sheet, the model and its texture";
@@ -139,14 +140,28 @@ TEST(Artgen, WindowsIconHoldsEveryPngIconAsItIs) {
 
 TEST(Artgen, EveryPictureLoadsWithItsCheckedSizeAndDimensions) {
     for (const Expected& e : pictures) {
-        ASSERT_EQ(fs::file_size(e.file), e.size) << e.file << ": src/datasizes.h is stale";
-        Image* img = load(e.file);
-        EXPECT_EQ(img->width, e.w) << e.file;
-        EXPECT_EQ(img->height, e.h) << e.file;
+        ASSERT_EQ(fs::file_size(e.file.name), e.file.size) << e.file.name << ": src/datafiles.h is stale";
+        Image* img = load(e.file.name);
+        EXPECT_EQ(img->width, e.w) << e.file.name;
+        EXPECT_EQ(img->height, e.h) << e.file.name;
     }
     Font font("data/font.png", screen(), 7, 8);
     EXPECT_GE(font.image->width, 128);
     EXPECT_GE(font.image->height, 54);
+}
+
+// The table names every file of data/ once, and no other; each exists, and the
+// checked ones (a length above 0) are the pictures whose dimensions are known here.
+TEST(Artgen, TheTableListsExactlyTheFilesOfData) {
+    std::set<std::string> inFolder, inTable, checked, dimensioned;
+    for (const auto& entry : fs::directory_iterator("data")) inFolder.insert("data/" + entry.path().filename().string());
+    for (const DataFile& f : dataFiles) {
+        EXPECT_TRUE(inTable.insert(f.name).second) << f.name << " twice";
+        if (f.size) checked.insert(f.name);
+    }
+    for (const Expected& e : pictures) dimensioned.insert(e.file.name);
+    EXPECT_EQ(inTable, inFolder);
+    EXPECT_EQ(checked, dimensioned);
 }
 
 TEST(Artgen, LayersKeyWhereTheGameExpectsAndWrapSeamlessly) {

@@ -2,6 +2,7 @@
 // case, each in a child process of its own: it must end with status 1 and exactly
 // the output that fault calls for, or, where the spoilt file still holds what the
 // game needs, start and quit normally. Never a crash, a hang or a sanitizer report.
+#include "datafiles.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// The pictures with a size check, in the order the game loads them.
-const char* const checked[] = {"logo",     "santa",    "nose",     "deer",   "player",
-                               "skis",     "puff",     "hand",     "zzzzz",  "horizon1",
-                               "horizon2", "horizon3", "gp2xtex"};
+// The pictures with a size check, in the order the game loads them: the
+// table's entries with a length, by their names in data/.
+std::vector<std::string> checkedPictures() {
+    std::vector<std::string> names;
+    for (const DataFile& f : dataFiles)
+        if (f.size) names.push_back(fs::path(f.name).filename().string());
+    return names;
+}
+const std::vector<std::string> checked = checkedPictures();
 
 std::string dataPath(const std::string& name) { return "data/" + name; }
 
@@ -163,8 +169,7 @@ bool sameOutput(const std::string& got, const std::string& want) {
 std::vector<Case> cases() {
     std::vector<Case> all;
     const std::string libpng = "libpng error: *";  // its words depend on where the damage lands
-    for (const char* name : checked) {
-        const std::string file = std::string(name) + ".png";
+    for (const std::string& file : checked) {
         const bool horizon = file.find("horizon") != std::string::npos, texture = file == "gp2xtex.png";
         std::string refusal;  // what a same-length picture of the wrong shape gets
         if (horizon) refusal = "data/" + file + ": horizon layer is 256x64, needs 512 wide and at least 64 rows\n";
@@ -218,6 +223,19 @@ struct GameRun {
 
 // Starts the game in dir; a game expected to run gets SIGTERM (its quit) after a
 // while, and anything still alive at the deadline is killed as hung.
+
+// Whether the program has a handler of its own for SIGTERM, as SDL installs when
+// it starts: from then on SIGTERM is a quit event, not death. A user-mode
+// emulator catches every signal itself and hides the program's handlers, so
+// under one a fixed time stands in for the sign.
+bool catchesTerm(pid_t pid, std::chrono::steady_clock::duration running) {
+    if (std::getenv("SNOWTREK_EMULATOR")) return running > std::chrono::milliseconds(2500);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
 GameRun runGame(const fs::path& dir, bool quitAfterStart) {
     const fs::path out = dir / "stdout", err = dir / "stderr";
     const std::vector<std::string> game = fixtures::ownProgram(SNOWTREK_BINARY_DIR "/snowtrek");
@@ -242,7 +260,7 @@ GameRun runGame(const fs::path& dir, bool quitAfterStart) {
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         const auto elapsed = steady_clock::now() - start;
-        if (quitAfterStart && !termSent && elapsed > milliseconds(2500)) {
+        if (quitAfterStart && !termSent && catchesTerm(pid, elapsed)) {
             kill(pid, SIGTERM);
             termSent = true;
         }
@@ -252,7 +270,7 @@ GameRun runGame(const fs::path& dir, bool quitAfterStart) {
             waitpid(pid, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(milliseconds(20));
+        std::this_thread::sleep_for(milliseconds(5));
     }
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
@@ -278,8 +296,7 @@ TEST_P(BadData, EndsWithTheOutputItsFaultCallsFor) {
     // One size line per checked picture loaded up to this one; a picture missing
     // at the check has none. The model and the module come after all of them.
     std::string out;
-    for (const char* name : checked) {
-        const std::string file = std::string(name) + ".png";
+    for (const std::string& file : checked) {
         if (file == c.file && !c.runs) {
             if (spoilt) out += dataPath(file) + " " + std::to_string(spoilt->size()) + "\n";
             break;

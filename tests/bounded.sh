@@ -27,3 +27,24 @@ wait_bounded() {
     wait "$pid"
     status=$?
 }
+
+# wait_for_quit_handler PID [EXE]: waits (within $limit) until the program PID
+# runs (EXE, when given) has a handler of its own for SIGTERM, as SDL installs
+# when it starts: from then on SIGTERM is a quit event, not death. A user-mode
+# emulator catches every signal itself and keeps the program's handlers out of
+# sight, so under one the wait is a fixed few seconds instead.
+wait_for_quit_handler() {
+    local pid=$1 exe=${2:-} mask tries
+    if [ -n "${SNOWTREK_EMULATOR:-}" ]; then
+        sleep 5
+        return
+    fi
+    for ((tries = 0; tries < limit * 10; tries++)); do
+        if [ -z "$exe" ] || [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$exe" ]; then
+            mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+            [ -n "$mask" ] && (((16#$mask >> 14) & 1)) && return
+        fi
+        kill -0 "$pid" 2>/dev/null || return
+        sleep 0.05
+    done
+}

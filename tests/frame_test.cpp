@@ -107,7 +107,7 @@ void makeObjects() {
 
     const std::vector<uint16_t> texels(256 * 256, presentColour);
     presentMesh = new Mesh("data/gp2x.ase", fixtures::writePicture("plain.png", 256, 256, texels).c_str(), screen,
-                           28, 52, 70, 0);
+                           28, 52, 70);
     presentMesh->depth = -50;
 }
 

@@ -5,6 +5,7 @@ set -u
 build=$(cd "${1:?build dir}" && pwd)
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
 . "$(dirname "$0")/bounded.sh"
+. "$(dirname "$0")/datafiles.sh"
 game=("${emulator[@]}" "$build/snowtrek")
 root=$(pwd)
 tmp=$(mktemp -d)
@@ -17,15 +18,15 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # (SDL turns it into a quit event).
 "${game[@]}" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
-sleep 1.5
+wait_for_quit_handler "$pid"
 kill -TERM "$pid"
 wait_bounded "$pid"
 [ "$status" -eq 0 ] || fail "quit: status $status, stderr: $(cat "$tmp/err")"
-expected=(logo santa nose deer player skis puff hand zzzzz horizon1 horizon2 horizon3 gp2xtex)
+mapfile -t expected < <(checked_pictures "$root")
 mapfile -t lines <"$tmp/out"
-[ "${#lines[@]}" -eq 13 ] || fail "expected 13 size lines, got ${#lines[@]}"
+[ "${#lines[@]}" -eq "${#expected[@]}" ] || fail "expected ${#expected[@]} size lines, got ${#lines[@]}"
 for i in "${!expected[@]}"; do
-    f="data/${expected[$i]}.png"
+    f="${expected[$i]}"
     want="$f $(stat -c %s "$root/$f")"
     [ "${lines[$i]:-}" = "$want" ] || fail "line $((i + 1)): '${lines[$i]:-}' != '$want'"
 done

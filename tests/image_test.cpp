@@ -1,6 +1,7 @@
 // Pictures: loading with the file-size check, the packed buffer, and the three
 // drawing operations over the draw rectangle.
 #include "fixtures.h"
+#include "game/objects.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,9 @@ TEST(ImageLoad, SizeCheckPrintsTheActualSizeAndStopsOnAMismatch) {
     };
     for (const auto& c : cases) {
         const fixtures::ChildResult child = fixtures::runChild([&] {
-            Image image(c.file.c_str(), &screen, c.expectedSize);
+            // As the game loads its pictures: the table's length checked first.
+            const char* name = c.expectedSize ? checkedFile({c.file.c_str(), c.expectedSize}) : c.file.c_str();
+            Image image(name, &screen);
             // Loading went on to the end: the buffer is the picture.
             if (pixelsOf(image) != px) _exit(3);
         });
@@ -78,9 +81,9 @@ TEST(ImageLoadDeathTest, FailuresCarryNoMessageOfTheirOwn) {
     const std::string picture = writePicture("silent.png", 2, 2, pattern(2, 2));
     const uint32_t size = uint32_t(std::filesystem::file_size(picture));
     const std::string missing = fixtures::tempDir() + "/missing.png";
-    EXPECT_EXIT(Image(picture.c_str(), &screen, size + 1), ::testing::ExitedWithCode(1), "^$");
-    EXPECT_EXIT(Image(missing.c_str(), &screen, size), ::testing::ExitedWithCode(1), "^$");
-    EXPECT_EXIT(Image(missing.c_str(), &screen, 0), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(checkedFile({picture.c_str(), size + 1}), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(checkedFile({missing.c_str(), size}), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(Image(missing.c_str(), &screen), ::testing::ExitedWithCode(1), "^$");
 }
 
 TEST(ImageLoad, AnyWidthGivesAPackedBufferAndAFullRectangle) {
@@ -91,7 +94,7 @@ TEST(ImageLoad, AnyWidthGivesAPackedBufferAndAFullRectangle) {
     for (const auto& s : sizes) {
         const std::vector<uint16_t> px = pattern(s.w, s.h);
         const std::string path = writePicture("size.png", s.w, s.h, px);
-        Image image(path.c_str(), &testScreen(), 0);
+        Image image(path.c_str(), &testScreen());
         EXPECT_EQ(image.screen, &testScreen());
         EXPECT_EQ(image.width, s.w);
         EXPECT_EQ(image.height, s.h);
@@ -132,7 +135,7 @@ struct ImageDrawTest : ::testing::Test {
 
 TEST_F(ImageDrawTest, DrawReproducesALoadedPictureAtTheTopLeft) {
     const std::vector<uint16_t> px = pattern(320, 240);
-    Image image(writePicture("full.png", 320, 240, px).c_str(), &testScreen(), 0);
+    Image image(writePicture("full.png", 320, 240, px).c_str(), &testScreen());
     image.screen = &guarded.screen;
     image.draw();
     expectOnly(0, 0, 320, 240, [&](int x, int y) { return px[y * 320 + x]; });

@@ -11,7 +11,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-usage="usage: snowtrek [--scale N] [--help] [--version]"
+usage="usage: snowtrek [--scale N] [--watch FILE|best|last] [--help] [--version]
+       snowtrek --verify FILE|best|last..."
 # The cross build runs the launcher through its emulator.
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"
 . "$(dirname "$0")/bounded.sh"
@@ -32,7 +33,9 @@ run "${emulator[@]}" "$launcher" --version
 
 run "${emulator[@]}" "$launcher" --help
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--help: status $status, stderr '$err'"
-[ "$(head -n 1 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage line"
+[ "$(head -n 2 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage lines"
+grep -q "^  --watch FILE " "$tmp/out" && grep -q "^  --verify FILE" "$tmp/out" && grep -q "last.snowtrek-replay" "$tmp/out" ||
+    fail "--help does not tell of the replays"
 grep -q '^  Escape ' "$tmp/out" || fail "--help names no keys"
 grep -q "^  Back " "$tmp/out" || fail "--help names no gamepad buttons"
 grep -q "^  P  .*pause" "$tmp/out" && grep -q "pauses by itself when its window loses" "$tmp/out" ||
@@ -51,6 +54,9 @@ refused=(
     "--scale 2x|--scale wants a whole number from 1 to 6, not '2x'"
     "--scale=|--scale wants a whole number from 1 to 6, not ''"
     "--scale=-3|--scale wants a whole number from 1 to 6, not '-3'"
+    "--watch|--watch wants a replay file, best or last"
+    "--verify|--verify wants replay files"
+    "--watch best --watch last|--watch and --verify go alone"
 )
 for case in "${refused[@]}"; do
     args=${case%%|*}
@@ -69,6 +75,7 @@ cp -r "$root/data" "$tree/share/games/snowtrek/data"
 cat >"$tree/lib/games/snowtrek/snowtrek" <<'EOF'
 #!/bin/sh
 echo "cwd=$(pwd) args=$#"
+[ $# -gt 0 ] && echo "$*"
 echo "scale=${SDL12COMPAT_WINDOW_SCALING-} method=${SDL12COMPAT_SCALE_METHOD-} pads=${SDL12COMPAT_USE_GAME_CONTROLLERS-}"
 echo "audio=${SDL_AUDIODRIVER-}"
 exit 7
@@ -99,6 +106,17 @@ for case in "${cases[@]}"; do
     [ "$out" = "cwd=$share args=0"$'\n'"$want"$'\n'"audio=dummy" ] || fail "'$case': the game got '$out'"
     [ -z "$err" ] || fail "'$case': stderr '$err'"
 done
+
+# The replay options reach the game with whole paths (it starts elsewhere); the
+# kept runs go by name. Verifying wants no sound device, so none is probed.
+# (run starts it from /.)
+run env -u SDL_AUDIODRIVER PULSE_SERVER=unix:/nonexistent "${emulator[@]}" "$tmp/bin/snowtrek" \
+    --verify run.snowtrek-replay best tmp/../x.snowtrek-replay
+[ "$status" -eq 7 ] && [ -z "$err" ] || fail "--verify: status $status, stderr '$err'"
+[ "$(sed -n 2p <<<"$out")" = "--verify /run.snowtrek-replay best /x.snowtrek-replay" ] ||
+    fail "--verify: the game got '$out'"
+run env SDL_AUDIODRIVER=dummy "${emulator[@]}" "$tmp/bin/snowtrek" --scale 2 --watch last
+[ "$(sed -n 2p <<<"$out")" = "--watch last" ] || fail "--watch: the game got '$out'"
 
 # No sound device to be reached: no sound server, an ALSA without devices, no
 # OSS device. The game is started on SDL's dummy device after one line.
@@ -138,13 +156,7 @@ env -C / "${nosound[@]}" SDL_VIDEODRIVER=dummy "$launcher" >"$tmp/out" 2>"$tmp/e
 pid=$!
 # SIGTERM is a quit once the launcher has become the game and SDL catches the
 # signal (before that, the shell's child or the launcher would just die of it).
-game_catches_term() {
-    local mask
-    [ "$(readlink "/proc/$1/exe")" = "$build/snowtrek" ] || return 1
-    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
-    [ -n "$mask" ] && (((16#$mask >> 14) & 1))
-}
-for _ in $(seq 1 100); do game_catches_term "$pid" && break; sleep 0.1; done
+wait_for_quit_handler "$pid" "$build/snowtrek"
 kill -TERM "$pid"
 wait_bounded "$pid"
 [ "$status" -eq 0 ] || fail "real game: status $status, stderr $(cat "$tmp/err")"

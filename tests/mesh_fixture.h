@@ -80,7 +80,7 @@ inline Mesh& load(const std::string& aseText, uint16_t vertexCount, uint16_t fac
     static int files = 0;
     const std::string ase = writeText("model" + std::to_string(files++) + ".ase", aseText);
     return keep(new Mesh(ase.c_str(), texture.c_str(), &fixtures::testScreen(), vertexCount, faceCount,
-                         texVertexCount, 0));
+                         texVertexCount));
 }
 
 inline Mesh& load(const AseModel& m) {

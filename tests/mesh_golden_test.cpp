@@ -87,7 +87,7 @@ TEST(MeshGolden, TexturedCubeAtFourAngles) {
         GTEST_SKIP() << "rewrote " << golden;
     }
     ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing; make it with SNOWTREK_UPDATE_GOLDEN=1";
-    Image expected(golden.c_str(), &fixtures::testScreen(), 0);
+    Image expected(golden.c_str(), &fixtures::testScreen());
     const std::vector<uint16_t> want(expected.pixels, expected.pixels + expected.pixelCount);
     delete[] expected.pixels;
     ASSERT_EQ(expected.width, 320);

@@ -1,5 +1,6 @@
 // Loading the model: the record as constructed, the ASE words taken and skipped,
 // the fixed-point conversions, and every file refused.
+#include "game/objects.h"
 #include "mesh_fixture.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST(MeshRefusalDeathTest, FileThatBreaksItsCountsOrIndicesIsRefusedWithOneLine)
         SCOPED_TRACE(c.what);
         const std::string path = meshfix::writeText("refused.ase", c.model.text());
         EXPECT_EXIT(Mesh(path.c_str(), meshfix::indexTexture().c_str(), &fixtures::testScreen(), c.vertices,
-                         c.faces, c.texVertices, 0),
+                         c.faces, c.texVertices),
                     ::testing::ExitedWithCode(1), ::testing::Eq(path + ": " + c.line));
     }
 }
@@ -143,7 +144,7 @@ TEST(MeshRefusalDeathTest, TextureThatIsNot256By256IsRefusedWithOneLine) {
     const std::string ase = meshfix::writeText("fine.ase", triangle.text());
     for (auto [w, h] : {std::pair{128, 256}, std::pair{256, 255}, std::pair{512, 128}}) {
         const std::string texture = fixtures::writePicture("small.png", w, h, std::vector<uint16_t>(w * h, 7));
-        EXPECT_EXIT(Mesh(ase.c_str(), texture.c_str(), &fixtures::testScreen(), 3, 1, 3, 0),
+        EXPECT_EXIT(Mesh(ase.c_str(), texture.c_str(), &fixtures::testScreen(), 3, 1, 3),
                     ::testing::ExitedWithCode(1),
                     ::testing::Eq(texture + ": texture is " + std::to_string(w) + " x " + std::to_string(h) +
                                   ", expected 256 x 256\n"));
@@ -154,21 +155,22 @@ TEST(MeshRefusalDeathTest, MissingModelOrTextureEndsSilently) {
     const std::string ase = meshfix::writeText("fine.ase", triangle.text());
     const std::string missing = fixtures::tempDir() + "/no-such-file";
     const char* texture = meshfix::indexTexture().c_str();
-    EXPECT_EXIT(Mesh(missing.c_str(), texture, &fixtures::testScreen(), 3, 1, 3, 0),
+    EXPECT_EXIT(Mesh(missing.c_str(), texture, &fixtures::testScreen(), 3, 1, 3),
                 ::testing::ExitedWithCode(1), ::testing::Eq(std::string()));
-    EXPECT_EXIT(Mesh(ase.c_str(), missing.c_str(), &fixtures::testScreen(), 3, 1, 3, 0),
+    EXPECT_EXIT(Mesh(ase.c_str(), missing.c_str(), &fixtures::testScreen(), 3, 1, 3),
                 ::testing::ExitedWithCode(1), ::testing::Eq(std::string()));
 }
 
 #ifndef _WIN32
 // In a forked child, as the game runs it: Linux only (Windows has no fork).
+// The game checks the texture's length, as the pictures', before the model loads it.
 TEST(MeshLoad, TextureIsCheckedAgainstTheGivenSize) {
     const std::string ase = meshfix::writeText("sized.ase", triangle.text());
     const std::string texture = meshfix::indexTexture();
     const auto size = std::filesystem::file_size(texture);
     const auto run = [&](uint32_t expected) {
         return fixtures::runChild(
-            [&] { Mesh(ase.c_str(), texture.c_str(), &fixtures::testScreen(), 3, 1, 3, expected); });
+            [&] { Mesh(ase.c_str(), checkedFile({texture.c_str(), expected}), &fixtures::testScreen(), 3, 1, 3); });
     };
     const fixtures::ChildResult right = run(uint32_t(size));
     EXPECT_EQ(right.status, 0);

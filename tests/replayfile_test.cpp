@@ -143,6 +143,7 @@ TEST(ReplayFile, TenMinutesOfPlayFitIn8KB) {
     r.score = 9000;
     const std::vector<uint8_t> bytes = writeReplay(r);
     EXPECT_LE(bytes.size(), 8192u);
+    RecordProperty("bytes", int(bytes.size()));  // docs/replay.md quotes it
     Replay back;
     EXPECT_EQ(readBack(bytes, back), "");
     EXPECT_EQ(back.steer, r.steer);

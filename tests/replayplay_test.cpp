@@ -5,6 +5,7 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
+#include "game/recorder.h"
 #include "game/replayplay.h"
 #include "game/replaystart.h"
 #include "game/tick.h"

@@ -5,6 +5,7 @@ set -u
 build=$(cd "${1:?build dir}" && pwd)
 xvfb_screen=640x480
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/datafiles.sh"
 
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
@@ -77,7 +78,7 @@ quit_with_escape
 [ "$(cat "$XDG_DATA_HOME/snowtrek/best-score")" = 1600 ] || fail "a lower score replaced the best"
 
 names=$(sed 's/ .*//' "$tmp/out" | tr '\n' ' ')
-want="data/logo.png data/santa.png data/nose.png data/deer.png data/player.png data/skis.png data/puff.png data/hand.png data/zzzzz.png data/horizon1.png data/horizon2.png data/horizon3.png data/gp2xtex.png "
+want="$(checked_pictures . | tr '\n' ' ')"
 [ "$names" = "$want" ] || fail "size lines: $names"
 
 [ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }

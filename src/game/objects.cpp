@@ -1,6 +1,5 @@
 #include "game/objects.h"
 
-#include "datasizes.h"
 #include "game/loop.h"
 
 #include <cstdio>
@@ -19,10 +18,24 @@ Sprite* handSprite = nullptr;
 Sprite* zzzSprite = nullptr;
 Mesh* presentMesh = nullptr;
 
+const char* checkedFile(const DataFile& file) {
+    FILE* f = std::fopen(file.name, "rb");
+    if (!f) std::exit(1);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    std::printf("%s %d\n", file.name, int(size));
+    if (size != long(file.size)) std::exit(1);
+    return file.name;
+}
+
+static Image* loadPicture(const DataFile& file) { return new Image(checkedFile(file), screen); }
+
 // The frame copies layer rows through a 512-wide row table and a 9-bit column
 // wrap: any other shape would be read out of bounds, so refuse it here.
-static Image* loadHorizon(const char* fileName, uint32_t size) {
-    Image* layer = new Image(fileName, screen, size);
+static Image* loadHorizon(const DataFile& file) {
+    const char* fileName = file.name;
+    Image* layer = loadPicture(file);
     if (layer->width != horizonWidth || layer->height < horizonRows) {
         std::fprintf(stderr, "%s: horizon layer is %dx%d, needs %d wide and at least %d rows\n", fileName,
                      layer->width, layer->height, horizonWidth, horizonRows);
@@ -32,7 +45,7 @@ static Image* loadHorizon(const char* fileName, uint32_t size) {
 }
 
 void createObjects() {
-    gameFont = new Font("data/font.png", screen, 7, 8);
+    gameFont = new Font(dataFile("data/font.png").name, screen, 7, 8);
 
     // The loading screen stays up while the pictures load.
     gameFont->drawText(10, 10, screen, "QUILLMOR presents SNOWTREK");
@@ -40,18 +53,18 @@ void createObjects() {
     gameFont->drawText(10, 40, screen, "now LOADING...");
     screen->update();
 
-    Image* logo = new Image("data/logo.png", screen, logoFileSize);
-    Image* santa = new Image("data/santa.png", screen, santaFileSize);
-    Image* nose = new Image("data/nose.png", screen, noseFileSize);
-    Image* deer = new Image("data/deer.png", screen, deerFileSize);
-    Image* player = new Image("data/player.png", screen, playerFileSize);
-    Image* skis = new Image("data/skis.png", screen, skisFileSize);
-    Image* puff = new Image("data/puff.png", screen, puffFileSize);
-    Image* hand = new Image("data/hand.png", screen, handFileSize);
-    Image* zzzzz = new Image("data/zzzzz.png", screen, zzzzzFileSize);
-    horizonImages[0] = loadHorizon("data/horizon1.png", horizon1FileSize);
-    horizonImages[1] = loadHorizon("data/horizon2.png", horizon2FileSize);
-    horizonImages[2] = loadHorizon("data/horizon3.png", horizon3FileSize);
+    Image* logo = loadPicture(dataFile("data/logo.png"));
+    Image* santa = loadPicture(dataFile("data/santa.png"));
+    Image* nose = loadPicture(dataFile("data/nose.png"));
+    Image* deer = loadPicture(dataFile("data/deer.png"));
+    Image* player = loadPicture(dataFile("data/player.png"));
+    Image* skis = loadPicture(dataFile("data/skis.png"));
+    Image* puff = loadPicture(dataFile("data/puff.png"));
+    Image* hand = loadPicture(dataFile("data/hand.png"));
+    Image* zzzzz = loadPicture(dataFile("data/zzzzz.png"));
+    horizonImages[0] = loadHorizon(dataFile("data/horizon1.png"));
+    horizonImages[1] = loadHorizon(dataFile("data/horizon2.png"));
+    horizonImages[2] = loadHorizon(dataFile("data/horizon3.png"));
 
     logoSprite = new Sprite(logo, logoFrames);
     santaSprite = new Sprite(santa, santaFrames);
@@ -63,7 +76,9 @@ void createObjects() {
     handSprite = new Sprite(hand, handFrames);
     zzzSprite = new Sprite(zzzzz, zzzFrames);
 
-    presentMesh = new Mesh("data/gp2x.ase", "data/gp2xtex.png", screen, 28, 52, 70);
+    // The texture's length is checked before the model is read, as the pictures' are.
+    const char* texture = checkedFile(dataFile("data/gp2xtex.png"));
+    presentMesh = new Mesh(dataFile("data/gp2x.ase").name, texture, screen, 28, 52, 70);
 }
 
 void prepareObjects() {

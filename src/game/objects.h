@@ -4,6 +4,7 @@
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/sprite.h"
+#include "datafiles.h"
 #include "mesh/mesh.h"
 
 extern Font* gameFont;
@@ -25,6 +26,11 @@ constexpr uint16_t logoFrames = 1, santaFrames = 3, noseFrames = 4, deerFrames =
 
 constexpr int horizonWidth = 512;  // layers wrap at 512 columns
 constexpr int horizonRows = 64;    // rows of each layer that are shown
+
+// The start-up's own check of a picture before it is decoded: prints
+// "<name> <length>" and ends the process with status 1 when the file cannot be
+// opened or its length is not the table's. Returns the name.
+const char* checkedFile(const DataFile& file);
 
 void createObjects();   // the font, the loading screen, the pictures, sprites and model
 void prepareObjects();  // the model's viewing depth

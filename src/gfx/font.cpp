@@ -10,7 +10,7 @@ constexpr int cellsPerRow = 16;
 constexpr int cellRows = 6;  // codes 32..122
 
 Font::Font(const char* fileName, Screen* screen, uint16_t gw, uint16_t gh)
-    : glyphWidth(gw), glyphHeight(gh), image(new Image(fileName, screen, 0)) {
+    : glyphWidth(gw), glyphHeight(gh), image(new Image(fileName, screen)) {
     int needW = cellsPerRow * (gw + 1), needH = cellRows * (gh + 1);
     if (image->width < needW || image->height < needH) {
         std::fprintf(stderr, "%s: glyph sheet is %dx%d, needs at least %dx%d\n", fileName,

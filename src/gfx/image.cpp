@@ -7,16 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-Image::Image(const char* fileName, Screen* scr, uint32_t expectedSize) : screen(scr) {
-    if (expectedSize != 0) {
-        FILE* f = std::fopen(fileName, "rb");
-        if (!f) std::exit(1);
-        std::fseek(f, 0, SEEK_END);
-        long size = std::ftell(f);
-        std::printf("%s %d\n", fileName, int(size));
-        if (size != long(expectedSize)) std::exit(1);
-        std::fclose(f);
-    }
+Image::Image(const char* fileName, Screen* scr) : screen(scr) {
     pixels = decodePicture(fileName, screen->format, width, height);
     if (!pixels) std::exit(1);
     pixelCount = uint32_t(width) * height;

@@ -19,10 +19,9 @@ struct Image {
     // An empty picture, for tools and tests that fill pixels themselves.
     Image() = default;
 
-    // Loads fileName (relative to the working directory). With a non-zero
-    // expectedSize the file's length is printed ("name size") and must match.
-    // Any failure ends the process with status 1.
-    Image(const char* fileName, Screen* screen, uint32_t expectedSize);
+    // Loads fileName (relative to the working directory). A file that cannot be
+    // read or decoded ends the process with status 1.
+    Image(const char* fileName, Screen* screen);
 
     void draw();
     void drawRows(uint16_t firstRow, uint16_t rowCount);

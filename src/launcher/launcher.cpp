@@ -172,11 +172,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    for (const char* file : dataFiles) {
+    for (const DataFile& file : dataFiles) {
         struct stat st;
-        const std::string path = dataDir + "/" + file;
+        const std::string path = share + "/" + file.name;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0)
-            fail(1, std::string("missing data file ") + file + " (looked in " + dataDir + ")");
+            fail(1, "missing data file " + fs::path(file.name).filename().string() + " (looked in " + dataDir + ")");
     }
     if (access(game.c_str(), X_OK) != 0) fail(1, "missing the game program (looked for " + game + ")");
 

@@ -114,11 +114,12 @@ int main(int argc, char** argv) {
     std::atexit(showWhyStartFailed);
     dataFolder = enterOwnFolder() + "data";
 
-    for (const char* file : dataFiles) {
+    for (const DataFile& file : dataFiles) {
         struct _stat st;
-        const std::string path = std::string("data\\") + file;
+        const std::string name = std::string(file.name).substr(std::string("data/").size());
+        const std::string path = "data\\" + name;
         if (_stat(path.c_str(), &st) != 0 || !(st.st_mode & _S_IFREG) || _access(path.c_str(), 4) != 0)
-            fail(std::string("missing data file ") + file + " (looked in " + dataFolder + ")");
+            fail("missing data file " + name + " (looked in " + dataFolder + ")");
     }
     if (waveOutGetNumDevs() == 0) std::fprintf(stderr, "snowtrek: no usable sound device, playing without sound\n");
 

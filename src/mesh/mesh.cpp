@@ -82,7 +82,7 @@ std::string cornerRefusal(const char* face, const uint16_t* corners, uint16_t fa
 }  // namespace
 
 Mesh::Mesh(const char* aseFile, const char* textureFile, Screen* scr, uint16_t vCount,
-           uint16_t fCount, uint16_t tvCount, uint32_t textureSize)
+           uint16_t fCount, uint16_t tvCount)
     : texture(nullptr),
       screen(scr),
       visible(1),
@@ -109,7 +109,7 @@ Mesh::Mesh(const char* aseFile, const char* textureFile, Screen* scr, uint16_t v
       clipTop(0),
       projected(0) {
     // The rasterizer addresses the texture as 256 rows of 256 texels.
-    texture = new Image(textureFile, screen, textureSize);
+    texture = new Image(textureFile, screen);
     if (texture->width != textureSide || texture->height != textureSide) {
         std::fprintf(stderr, "%s: texture is %u x %u, expected %u x %u\n", textureFile, texture->width,
                      texture->height, textureSide, textureSide);

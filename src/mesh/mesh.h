@@ -1,7 +1,6 @@
 // A textured triangle model in integer fixed point, with the view settings it is
 // rotated, projected and rasterised with.
 #pragma once
-#include "datasizes.h"
 #include "gfx/image.h"
 #include "gfx/screen.h"
 
@@ -39,11 +38,11 @@ struct Mesh {
     // transform succeeds again.
     uint8_t projected;
 
-    // Loads the texture (checked against textureSize bytes unless that is 0) and the
-    // model, which must hold exactly the counts given. Any failure ends the process
-    // with status 1; a model that breaks the counts or its indices says why on stderr.
+    // Loads the texture and the model, which must hold exactly the counts given.
+    // Any failure ends the process with status 1; a model that breaks the counts
+    // or its indices says why on stderr.
     Mesh(const char* aseFile, const char* textureFile, Screen* screen, uint16_t vertexCount,
-         uint16_t faceCount, uint16_t texVertexCount, uint32_t textureSize = textureFileSize);
+         uint16_t faceCount, uint16_t texVertexCount);
 
     // Reads the records of an open ASE file into the arrays. Returns "" for a file
     // that holds exactly the counts with every corner in range, otherwise the

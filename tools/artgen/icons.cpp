@@ -44,7 +44,7 @@ Canvas present(const std::string& dataDir, int pitch, int yaw) {
         buildTables();
         return new Screen(320, 240, 16);
     }();
-    Mesh mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70, 0);
+    Mesh mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70);
     mesh.depth = -50;
     mesh.centerX = 160, mesh.centerY = 120;
     mesh.pitch = int16_t(pitch), mesh.yaw = int16_t(yaw);

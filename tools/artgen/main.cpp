@@ -1,10 +1,11 @@
 // artgen: paints every picture of the game, the glyph sheet, the present's model
-// and its texture, then records their byte lengths for the game to check and
-// draws a contact sheet of it all, the desktop icons and the web page's.
+// and its texture, then writes the table of the game's data files with the byte
+// lengths the game checks, and draws a contact sheet of it all, the desktop icons
+// and the web page's.
 //
-//   artgen [dataDir [sizesHeader [contactSheet [iconDir [webIconDir]]]]]
+//   artgen [dataDir [tableHeader [contactSheet [iconDir [webIconDir]]]]]
 //
-// Defaults, from the repository root: data, src/datasizes.h, docs/art.png,
+// Defaults, from the repository root: data, src/datafiles.h, docs/art.png,
 // packaging/icons, web.
 // The output depends on nothing but this source: same source, same bytes.
 #include "args.h"
@@ -31,24 +32,51 @@ long fileSize(const std::string& path) {
     return f ? long(f.tellg()) : -1;
 }
 
-// The constants the game compares each checked file with, in loading order.
-const char* const checkedFiles[][2] = {
-    {"logo.png", "logoFileSize"},         {"santa.png", "santaFileSize"},
-    {"nose.png", "noseFileSize"},         {"deer.png", "deerFileSize"},
-    {"player.png", "playerFileSize"},     {"skis.png", "skisFileSize"},
-    {"puff.png", "puffFileSize"},         {"hand.png", "handFileSize"},
-    {"zzzzz.png", "zzzzzFileSize"},       {"horizon1.png", "horizon1FileSize"},
-    {"horizon2.png", "horizon2FileSize"}, {"horizon3.png", "horizon3FileSize"},
-    {"gp2xtex.png", "textureFileSize"},
+// Every file of data/, in the order the game reads it, and whether the game
+// checks its byte length before decoding it. The game, both launchers and the
+// tests read the table written from this list.
+struct DataEntry {
+    const char* file;
+    bool checked;
 };
+constexpr DataEntry dataTable[] = {
+    {"font.png", false},     {"logo.png", true},      {"santa.png", true},     {"nose.png", true},
+    {"deer.png", true},      {"player.png", true},    {"skis.png", true},      {"puff.png", true},
+    {"hand.png", true},      {"zzzzz.png", true},     {"horizon1.png", true},  {"horizon2.png", true},
+    {"horizon3.png", true},  {"gp2xtex.png", true},   {"gp2x.ase", false},     {"snowtrek.it", false},
+};
+
+const char* const tableHead = R"(// Written by tools/artgen: every file the game reads from data/, in the order it
+// reads them, with the byte length it checks before decoding a picture (0: none).
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+struct DataFile {
+    const char* name;  // from the game's folder
+    uint32_t size;
+};
+
+constexpr DataFile dataFiles[] = {
+)";
+
+const char* const tableTail = R"(};
+
+// The table's entry for a file the game reads: a name not in it does not compile.
+consteval const DataFile& dataFile(std::string_view name) {
+    for (const DataFile& f : dataFiles)
+        if (name == f.name) return f;
+    throw "not in the table of data files";
+}
+)";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (int status = checkArguments(argc, argv, 0, 5, "[DATADIR [SIZES.h [SHEET.png [ICONDIR [WEBICONDIR]]]]]"); status >= 0)
+    if (int status = checkArguments(argc, argv, 0, 5, "[DATADIR [TABLE.h [SHEET.png [ICONDIR [WEBICONDIR]]]]]"); status >= 0)
         return status;
     const std::string dataDir = argc > 1 ? argv[1] : "data";
-    const std::string sizesHeader = argc > 2 ? argv[2] : "src/datasizes.h";
+    const std::string tableHeader = argc > 2 ? argv[2] : "src/datafiles.h";
     const std::string sheetPath = argc > 3 ? argv[3] : "docs/art.png";
     const std::string iconDir = argc > 4 ? argv[4] : "packaging/icons";
     const std::string webIconDir = argc > 5 ? argv[5] : "web";
@@ -73,19 +101,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string header =
-        "// Written by tools/artgen: the byte length of every checked data file.\n"
-        "#pragma once\n#include <cstdint>\n";
-    for (const auto& [file, constant] : checkedFiles) {
-        long size = fileSize(dataDir + "/" + file);
+    std::string header = tableHead;
+    for (const DataEntry& e : dataTable) {
+        const long size = e.checked ? fileSize(dataDir + "/" + e.file) : 0;
         if (size < 0) {
-            std::fprintf(stderr, "artgen: %s/%s is missing\n", dataDir.c_str(), file);
+            std::fprintf(stderr, "artgen: %s/%s is missing\n", dataDir.c_str(), e.file);
             return 1;
         }
-        header += "constexpr uint32_t " + std::string(constant) + " = " + std::to_string(size) + ";\n";
+        header += "    {\"data/" + std::string(e.file) + "\", " + std::to_string(size) + "},\n";
     }
-    if (!writeText(sizesHeader, header)) {
-        std::fprintf(stderr, "artgen: cannot write %s\n", sizesHeader.c_str());
+    header += tableTail;
+    if (!writeText(tableHeader, header)) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", tableHeader.c_str());
         return 1;
     }
 

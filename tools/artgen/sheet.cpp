@@ -118,7 +118,7 @@ struct PresentPainter {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         buildTables();
         screen = new Screen(320, 240, 16);
-        mesh = new Mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70, 0);
+        mesh = new Mesh((dataDir + "/gp2x.ase").c_str(), (dataDir + "/gp2xtex.png").c_str(), screen, 28, 52, 70);
         mesh->depth = -50;  // as in the game
     }
     ~PresentPainter() { delete mesh; }
