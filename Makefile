@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm arm64 armhf arm64-test armhf-test deb-arm64 deb-armhf port port-test windows windows-test clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve serve web-test bench-web arm arm-test bench-arm arm64 armhf arm64-test armhf-test deb-arm64 deb-armhf port port-test windows windows-test server-test bench-server deb-server clean
 
 deps:
 	@bash scripts/deps.sh
@@ -200,6 +200,47 @@ windows: deps
 windows-test: build windows
 	cd $(WIN_BUILD)/game && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	bash tests/windows/run.sh $(BUILD) $(WIN_BUILD)
+
+# The page and the leaderboard from one origin, http://127.0.0.1:$(WEB_PORT)/,
+# the runs kept in an SQLite file in $(BUILD)/ (docs/leaderboard.md).
+serve: configure web
+	@cmake --build $(BUILD) --target snowtrek-server -j $(JOBS)
+	@echo "SNOWTREK and its leaderboard: http://127.0.0.1:$(WEB_PORT)/"
+	./$(BUILD)/snowtrek-server port=$(WEB_PORT) site=$(WEB) database=sqlite:$(abspath $(BUILD))/leaderboard.db
+
+# The leaderboard server's Debian package, $(BUILD)/snowtrek-server_<version>_<arch>.deb.
+deb-server: configure
+	@bash scripts/deps.sh package
+	@cmake --build $(BUILD) --target snowtrek-server snowtrek-server-docs -j $(JOBS)
+	@cd $(BUILD) && cpack --config CPackServerConfig.cmake
+
+# The leaderboard server's slower tests (make test runs its API tests on SQLite):
+# the API again on PostgreSQL, which the tests start themselves as an
+# unprivileged user in a temporary folder; 32 clients for LOAD_SECONDS on each
+# engine; the server killed mid-burst, the database stopped mid-burst, two
+# servers on one database; the Debian package. See docs/leaderboard.md.
+LOAD_SECONDS ?= 30
+SERVER_TESTS := server_api_test server_store_test server_verify_test server_load_test server_fault_test
+server-test: configure
+	@bash scripts/deps.sh server
+	@cmake --build $(BUILD) --target $(SERVER_TESTS) -j $(JOBS)
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_api_test
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_store_test
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_verify_test
+	./$(BUILD)/tests/server_fault_test
+	SNOWTREK_SERVER_ENGINE=postgresql ./$(BUILD)/tests/server_fault_test
+	@$(MAKE) --no-print-directory bench-server
+	@$(MAKE) --no-print-directory deb-server
+	bash tests/server/package_check.sh $(BUILD)
+
+# The load test's figures on each engine: runs stored a second, latency, CPU.
+bench-server: configure
+	@bash scripts/deps.sh server
+	@cmake --build $(BUILD) --target server_load_test -j $(JOBS)
+	@for engine in sqlite postgresql; do \
+		SNOWTREK_SERVER_ENGINE=$$engine SNOWTREK_LOAD_SECONDS=$(LOAD_SECONDS) ./$(BUILD)/tests/server_load_test \
+			--gtest_brief=1 || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD) $(ARM_ARCHES:%=build-%) $(PORT_OUT)

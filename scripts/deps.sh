@@ -10,6 +10,7 @@
 #   scripts/deps.sh arm64     also the 64-bit ARM cross compiler, qemu-aarch64, stb_image and GoogleTest's source (make arm64)
 #   scripts/deps.sh armhf     also the hard-float ARM cross compiler, qemu-arm, stb_image and GoogleTest's source (make armhf)
 #   scripts/deps.sh windows   also mingw-w64, Wine, NSIS and what builds SDL 2 and libmikmod (make windows)
+#   scripts/deps.sh server    also a PostgreSQL server for the leaderboard's tests (make server-test)
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
 set -euo pipefail
@@ -18,6 +19,7 @@ groups=(
   "libsdl1.2-compat-dev"
   "libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
+  "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
   # The music tests play the module in other players, independent of libmikmod.
@@ -31,10 +33,11 @@ case "${1:-}" in
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
+  server) groups+=("postgresql curl") ;;
   arm64|armhf) groups+=("crossbuild-essential-$1 qemu-user libstb-dev googletest") ;;
   windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
-  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows]"; exit 0 ;;
-  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows]" >&2; exit 2 ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows|server]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows|server]" >&2; exit 2 ;;
 esac
 
 missing_in() {

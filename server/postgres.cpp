@@ -1,0 +1,151 @@
+#include "postgres.h"
+
+#include "schema.h"
+
+#include <pqxx/pqxx>
+
+struct PostgresConnection {
+    pqxx::connection c;
+    explicit PostgresConnection(const std::string& url) : c(url) {}
+};
+
+namespace {
+
+// Any number: the key of the lock that lets one server at a time migrate.
+constexpr int64_t migrationLock = 0x534e4f57;
+
+constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at";
+
+RunRow readRow(const pqxx::row& r) {
+    RunRow row;
+    row.id = r[0].as<int64_t>();
+    row.name = r[1].as<std::string>();
+    row.score = r[2].as<int32_t>();
+    row.misses = r[3].as<int32_t>();
+    row.ticks = uint32_t(r[4].as<int64_t>());
+    row.date = r[5].as<std::string>();
+    return row;
+}
+
+int64_t rankOf(pqxx::work& w, int64_t id, int32_t score) {
+    return w.exec_params1("SELECT COUNT(*) FROM runs WHERE score > $1 OR (score = $1 AND id < $2)", score, id)[0]
+               .as<int64_t>() + 1;
+}
+
+std::unique_ptr<PostgresConnection> connect(const std::string& url) {
+    auto c = std::make_unique<PostgresConnection>(url);
+    // No statement may hold a request for long: a stuck database answers 503.
+    pqxx::nontransaction(c->c).exec("SET statement_timeout = '10s'");
+    return c;
+}
+
+}  // namespace
+
+PostgresStore::PostgresStore(const std::string& url) : url(url) {
+    try {
+        migrate();
+    } catch (const StoreDown& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+PostgresStore::~PostgresStore() = default;
+
+template <typename F>
+auto PostgresStore::withConnection(F work) {
+    std::unique_ptr<PostgresConnection> c;
+    {
+        std::lock_guard lock(mutex);
+        if (!idle.empty()) {
+            c = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    try {
+        if (!c) c = connect(url);
+        auto result = work(c->c);
+        std::lock_guard lock(mutex);
+        idle.push_back(std::move(c));
+        return result;
+    } catch (const pqxx::failure& e) {
+        // The connection may be broken: it goes, and the next request makes a new one.
+        throw StoreDown(std::string("postgresql: ") + e.what());
+    }
+}
+
+void PostgresStore::migrate() {
+    withConnection([](pqxx::connection& c) {
+        pqxx::work w(c);
+        // Servers starting together take turns; the second finds the work done.
+        w.exec_params("SELECT pg_advisory_xact_lock($1)", migrationLock);
+        w.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        const int64_t have = w.exec1("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0].as<int64_t>();
+        const int64_t known = int64_t(std::size(schemaSteps));
+        if (have > known) throw std::runtime_error("the database's schema (version " + std::to_string(have) +
+                                                   ") is newer than this server's (" + std::to_string(known) + ")");
+        for (int64_t v = have; v < known; v++) {
+            w.exec(schemaStep(schemaSteps[v], "BIGSERIAL PRIMARY KEY", "BYTEA"));
+            w.exec_params("INSERT INTO schema_version (version) VALUES ($1)", v + 1);
+        }
+        w.commit();
+        return 0;
+    });
+}
+
+Receipt PostgresStore::add(const NewRun& run) {
+    return withConnection([&](pqxx::connection& c) {
+        pqxx::work w(c);
+        Receipt receipt;
+        // Two servers may take the same run at once: the unique hash lets one
+        // insert it, and the other waits for that and then finds it.
+        const auto inserted = w.exec_params(
+            "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (inputs_hash) DO NOTHING RETURNING id",
+            run.inputsHash, run.name, run.score, run.misses, int64_t(run.ticks), run.date, pqxx::binarystring(run.replay));
+        receipt.stored = inserted.size() == 1;
+        receipt.run = readRow(w.exec_params1(std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = $1",
+                                             run.inputsHash));
+        receipt.run.rank = rankOf(w, receipt.run.id, receipt.run.score);
+        w.commit();
+        return receipt;
+    });
+}
+
+std::vector<RunRow> PostgresStore::top(int n) {
+    return withConnection([&](pqxx::connection& c) {
+        pqxx::read_transaction w(c);
+        std::vector<RunRow> rows;
+        for (const auto& r : w.exec_params(std::string("SELECT ") + rowColumns + " FROM runs ORDER BY score DESC, id LIMIT $1", n)) {
+            rows.push_back(readRow(r));
+            rows.back().rank = int64_t(rows.size());
+        }
+        return rows;
+    });
+}
+
+std::optional<RunRow> PostgresStore::run(int64_t id) {
+    return withConnection([&](pqxx::connection& c) -> std::optional<RunRow> {
+        pqxx::work w(c);
+        const auto r = w.exec_params(std::string("SELECT ") + rowColumns + " FROM runs WHERE id = $1", id);
+        if (r.empty()) return std::nullopt;
+        RunRow row = readRow(r[0]);
+        row.rank = rankOf(w, row.id, row.score);
+        return row;
+    });
+}
+
+std::optional<std::string> PostgresStore::replay(int64_t id) {
+    return withConnection([&](pqxx::connection& c) -> std::optional<std::string> {
+        pqxx::read_transaction w(c);
+        const auto r = w.exec_params("SELECT replay FROM runs WHERE id = $1", id);
+        if (r.empty()) return std::nullopt;
+        return pqxx::binarystring(r[0][0]).str();
+    });
+}
+
+void PostgresStore::ping() {
+    withConnection([](pqxx::connection& c) {
+        pqxx::nontransaction(c).exec("SELECT 1");
+        return 0;
+    });
+}

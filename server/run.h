@@ -1,0 +1,44 @@
+// A ranked run as the store keeps it and the API shows it.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A verified run on its way into the table.
+struct NewRun {
+    std::string name;
+    std::string inputsHash;  // hex SHA-256 of the run's inputs: one row per run
+    int32_t score = 0;
+    int32_t misses = 0;
+    uint32_t ticks = 0;
+    std::string date;        // UTC, 2026-12-24T18:00:00Z
+    std::string replay;      // the file as it was sent, for anyone to watch
+};
+
+// A run in the table. Runs rank by score, and among equal scores the one
+// stored first ranks higher.
+struct RunRow {
+    int64_t id = 0;
+    int64_t rank = 0;
+    std::string name;
+    int32_t score = 0;
+    int32_t misses = 0;
+    uint32_t ticks = 0;
+    std::string date;
+};
+
+struct Receipt {
+    RunRow run;
+    bool stored = false;  // false: the same run was already in the table
+};
+
+// The database cannot be reached or refused a write for now: the client is told
+// to try again later (503), and the next request tries the database afresh.
+struct StoreDown : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The highest number of runs one request may ask for.
+constexpr int maxTop = 100;

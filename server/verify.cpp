@@ -1,0 +1,64 @@
+#include "verdict.h"
+
+#include "game/replayfile.h"
+#include "game/replayplay.h"
+
+#include <memory>
+
+namespace {
+
+// The bytes that make a run what it is: the file's fields less those that
+// cannot change what it plays to (the date, the pauses between ticks) and
+// those it is checked against (the state hashes, the claimed result). Two files
+// of one run give the same bytes.
+std::string inputsOf(const Replay& r) {
+    Replay key = r;
+    key.date = 0;
+    key.events.clear();
+    key.checkpoints.clear();
+    key.score = key.misses = 0;
+    key.ending = Replay::quit;
+    const std::vector<uint8_t> bytes = writeReplay(key);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Verdict refused(std::string reason) {
+    Verdict v;
+    v.reason = std::move(reason);
+    return v;
+}
+
+// How many ticks are played between two looks at the CPU clock.
+constexpr uint32_t ticksPerLook = 1000;
+
+}  // namespace
+
+Verdict verifyRun(std::string_view file, const Budget& budget) {
+    Replay r;
+    std::string trouble = readReplay(reinterpret_cast<const uint8_t*>(file.data()), file.size(), r);
+    if (trouble.empty()) trouble = replayFitsThisGame(r);
+    if (!trouble.empty()) return refused(trouble);
+    if (r.ticks() > budget.maxTicks)
+        return refused("the run is longer than " + std::to_string(budget.maxTicks) + " ticks, the most a run may have");
+
+    // A game of this verification's own, played through every checkpoint.
+    const auto game = std::make_unique<Game>();
+    ReplayPlayback playback;
+    const double cpuStart = threadCpuSeconds();
+    bool ok = playback.begin(*game, r);
+    while (ok && !playback.done()) {
+        ok = playback.step(*game);
+        if (ok && playback.played % ticksPerLook == 0 && threadCpuSeconds() - cpuStart > budget.cpuSeconds)
+            return refused("the run took more CPU time to play than a run may");
+    }
+    if (ok) ok = playback.finish(*game);
+    if (!ok) return refused(playback.trouble);
+
+    Verdict v;
+    v.ok = true;
+    v.score = game->score;
+    v.misses = game->misses;
+    v.ticks = r.ticks();
+    v.inputs = inputsOf(r);
+    return v;
+}

@@ -1,0 +1,353 @@
+// The leaderboard's API against the real server process, with the stand-in
+// verifier (fake_verifier.cpp), on the engine SNOWTREK_SERVER_ENGINE names.
+#include "fake_verifier.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <chrono>
+#include <future>
+#include <thread>
+
+using nlohmann::json;
+
+namespace {
+
+struct Server {
+    TempDir dir;
+    ServerProcess process;
+
+    explicit Server(std::vector<std::string> settings) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        process.binary = fakeServerBinary();
+        process.log = dir.path + "/server.log";
+        process.settings = {"database=" + testDatabase(name, dir.path), "read_timeout=2", "cpu_seconds=0.5"};
+        process.settings.insert(process.settings.end(), settings.begin(), settings.end());
+        process.start();
+    }
+    httplib::Client client() const {
+        httplib::Client c(process.url());
+        c.set_read_timeout(30, 0);
+        return c;
+    }
+    httplib::Result submit(const std::string& file, const std::string& name) const {
+        return client().Post(httplib::append_query_params("/api/runs", {{"name", name}}), file, "application/octet-stream");
+    }
+    json get(const std::string& path) const {
+        const auto res = client().Get(path);
+        EXPECT_TRUE(res);
+        return res ? json::parse(res->body) : json();
+    }
+};
+
+// Submissions limited only where a test asks for it.
+const std::vector<std::string> unlimited = {"rate_per_minute=100000", "burst=100000"};
+
+TEST(Api, ReceiptRanksRunsAndKeepsTheirReplays) {
+    Server s(unlimited);
+    const std::string files[] = {fakeRun("a", 300), fakeRun("b", 500), fakeRun("c", 100), fakeRun("d", 300)};
+    const int64_t expectedRank[] = {1, 1, 3, 3};  // at the moment each is stored
+    std::vector<int64_t> ids;
+    for (size_t i = 0; i < std::size(files); i++) {
+        const auto res = s.submit(files[i], "p" + std::to_string(i));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 201) << res->body;
+        const json receipt = json::parse(res->body);
+        EXPECT_EQ(receipt["rank"], expectedRank[i]);
+        EXPECT_EQ(receipt["stored"], true);
+        ids.push_back(receipt["id"]);
+    }
+    // 500, then the two 300s in the order they came, then 100.
+    const json top = s.get("/api/top");
+    ASSERT_EQ(top["runs"].size(), 4u);
+    const int64_t order[] = {ids[1], ids[0], ids[3], ids[2]};
+    for (size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(top["runs"][i]["id"], order[i]);
+        EXPECT_EQ(top["runs"][i]["rank"], int64_t(i + 1));
+    }
+    EXPECT_EQ(s.get("/api/top?n=2")["runs"].size(), 2u);
+
+    const json one = s.get("/api/runs/" + std::to_string(ids[0]));
+    EXPECT_EQ(one["name"], "p0");
+    EXPECT_EQ(one["score"], 300);
+    EXPECT_EQ(one["rank"], 2);
+    EXPECT_EQ(one["ticks"], 1200);
+    EXPECT_EQ(one["date"].get<std::string>().size(), 20u);  // 2026-12-24T18:00:00Z
+
+    const auto replay = s.client().Get("/api/runs/" + std::to_string(ids[2]) + "/replay");
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->status, 200);
+    EXPECT_EQ(replay->body, files[2]);
+    EXPECT_EQ(replay->get_header_value("Content-Type"), "application/octet-stream");
+}
+
+TEST(Api, TheSameRunIsKeptOnce) {
+    Server s(unlimited);
+    const auto first = s.submit(fakeRun("same", 700), "first");
+    // The same inputs under another name, and with a different tick count the
+    // file claims: still the same run.
+    const auto again = s.submit(fakeRun("same", 700), "second");
+    const auto edited = s.submit(fakeRun("same", 700, 999), "third");
+    ASSERT_TRUE(first && again && edited);
+    EXPECT_EQ(first->status, 201);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(edited->status, 200);
+    const json a = json::parse(first->body), b = json::parse(again->body), c = json::parse(edited->body);
+    EXPECT_EQ(b["stored"], false);
+    EXPECT_EQ(a["id"], b["id"]);
+    EXPECT_EQ(a["id"], c["id"]);
+    const json top = s.get("/api/top");
+    ASSERT_EQ(top["runs"].size(), 1u);
+    EXPECT_EQ(top["runs"][0]["name"], "first");
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    s.replace(s.find(from), from.size(), to);
+    return s;
+}
+
+TEST(Api, BadInputIsRefusedWithItsReasonAndChangesNothing) {
+    Server s(unlimited);
+    ASSERT_EQ(s.submit(fakeRun("kept", 400), "kept")->status, 201);
+    const std::string good = fakeRun("new", 900);
+    struct Case {
+        const char* what;
+        std::string method, path, body;
+        int status;
+        std::string reason;  // part of the error's text
+    };
+    const std::string submit = "/api/runs?name=eve";
+    const Case cases[] = {
+        {"a body over 64 KB", "POST", submit, good + std::string(64 * 1024, 'x'), 413, "larger than 65536"},
+        {"an empty body", "POST", submit, "", 422, "empty"},
+        {"not a replay", "POST", submit, "GIF89a....", 422, "not a replay"},
+        {"truncated", "POST", submit, good.substr(0, good.size() - 4), 422, "truncated"},
+        {"a forged score", "POST", submit, replaced(good, "score 900", "score 99900"), 422, "claims 99900"},
+        {"edited inputs", "POST", submit, replaced(good, "inputs new", "inputs neW"), 422, "checkpoint"},
+        {"an unreachable start", "POST", submit, replaced(good, "start reachable", "start unreachable"), 422, "start state"},
+        {"another game version", "POST", submit, replaced(good, "version 1.0", "version 0.9"), 422, "version 0.9"},
+        {"over two hours", "POST", submit, replaced(good, "ticks 1200", "ticks 144001"), 422, "two hours"},
+        {"over the CPU time", "POST", submit, replaced(good, "busy 0", "busy 3000"), 422, "CPU time"},
+        {"no name", "POST", "/api/runs", good, 400, "missing"},
+        {"an empty name", "POST", "/api/runs?name=", good, 400, "empty"},
+        {"17 characters", "POST", "/api/runs?name=abcdefghijklmnopq", good, 400, "longer than 16"},
+        {"17 characters of two bytes", "POST", "/api/runs?name=" + std::string(), good, 400, "longer than 16"},
+        {"a newline", "POST", "/api/runs?name=a%0Ab", good, 400, "control"},
+        {"a NUL", "POST", "/api/runs?name=a%00b", good, 400, "control"},
+        {"DEL", "POST", "/api/runs?name=a%7Fb", good, 400, "control"},
+        {"a C1 control", "POST", "/api/runs?name=a%C2%85b", good, 400, "control"},
+        {"a right-to-left override", "POST", "/api/runs?name=a%E2%80%AEb", good, 400, "control"},
+        {"invalid UTF-8", "POST", "/api/runs?name=a%FFb", good, 400, "UTF-8"},
+        {"an overlong slash", "POST", "/api/runs?name=a%C0%AFb", good, 400, "UTF-8"},
+        {"an unknown path", "GET", "/api/nothing", "", 404, "no such path"},
+        {"an unknown run", "GET", "/api/runs/999999", "", 404, "no such run"},
+        {"an unknown replay", "GET", "/api/runs/999999/replay", "", 404, "no such run"},
+        {"a run id beyond 64 bits", "GET", "/api/runs/99999999999999999999999", "", 404, "no such run"},
+        {"GET of the submission path", "GET", "/api/runs", "", 405, "POST only"},
+        {"DELETE of a run", "DELETE", "/api/runs/1", "", 405, "GET only"},
+        {"PUT of the table", "PUT", "/api/top", good, 405, "GET only"},
+        {"POST of a replay", "POST", "/api/runs/1/replay", good, 405, "GET only"},
+        {"the table's n of 0", "GET", "/api/top?n=0", "", 400, "1 to 100"},
+        {"the table's n of 101", "GET", "/api/top?n=101", "", 400, "1 to 100"},
+        {"the table's n of words", "GET", "/api/top?n=ten", "", 400, "1 to 100"},
+    };
+    std::string seventeen;
+    for (int i = 0; i < 17; i++) seventeen += "%C3%A9";  // é
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "17 characters of two bytes") c.path += seventeen;
+        auto client = s.client();
+        httplib::Result res = c.method == "GET"      ? client.Get(c.path)
+                              : c.method == "POST"   ? client.Post(c.path, c.body, "application/octet-stream")
+                              : c.method == "PUT"    ? client.Put(c.path, c.body, "application/octet-stream")
+                                                     : client.Delete(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        const json body = json::parse(res->body, nullptr, false);
+        ASSERT_TRUE(body.is_object()) << res->body;
+        EXPECT_NE(body.value("error", "").find(c.reason), std::string::npos) << res->body;
+        if (c.status == 405) {
+            EXPECT_FALSE(res->get_header_value("Allow").empty());
+        }
+    }
+    const json top = s.get("/api/top?n=100");
+    ASSERT_EQ(top["runs"].size(), 1u);
+    EXPECT_EQ(top["runs"][0]["name"], "kept");
+}
+
+TEST(Api, NamesAreKeptAsGiven) {
+    Server s(unlimited);
+    const std::string names[] = {"<b>\"&'</b>", "Zoë ❄ 雪", "ééééééééééééééée", "a b", "🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅"};
+    int i = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        i++;
+        const auto res = s.submit(fakeRun("name" + std::to_string(i), 100 * i), name);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 201) << res->body;
+        EXPECT_EQ(json::parse(res->body)["name"], name);
+        EXPECT_EQ(s.get("/api/runs/" + std::to_string(json::parse(res->body)["id"].get<int64_t>()))["name"], name);
+    }
+}
+
+TEST(Api, SubmissionsAreLimitedPerAddress) {
+    struct Case {
+        std::vector<std::string> settings;
+        int allowed;
+    };
+    const Case cases[] = {{{}, 5}, {{"rate_per_minute=10", "burst=2"}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allowed);
+        Server s(c.settings);
+        for (int i = 0; i < c.allowed; i++) {
+            const auto res = s.submit(fakeRun("r" + std::to_string(i), 100), "r");
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 201) << res->body;
+        }
+        const auto refused = s.submit(fakeRun("one too many", 100), "r");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 429);
+        const int retry = std::stoi("0" + refused->get_header_value("Retry-After"));
+        EXPECT_GE(retry, 1);
+        EXPECT_LE(retry, 6);  // one token at 10 a minute
+        // Reading is not limited, and the refused run is not on the table.
+        EXPECT_EQ(s.get("/api/top?n=100")["runs"].size(), size_t(c.allowed));
+    }
+}
+
+TEST(Api, AFullQueueAnswers503AtOnce) {
+    Server s({"rate_per_minute=100000", "burst=100000", "workers=1", "queue=1", "cpu_seconds=5"});
+    // One run plays, one waits, and the rest find the line full.
+    std::vector<std::future<std::pair<int, double>>> answers;
+    for (int i = 0; i < 6; i++) {
+        answers.push_back(std::async(std::launch::async, [&s, i] {
+            const auto begin = std::chrono::steady_clock::now();
+            const auto res = s.submit(fakeRun("slow" + std::to_string(i), 100, 1200, 800), "q");
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (res && res->status == 503) {
+                EXPECT_EQ(res->get_header_value("Retry-After"), "2");
+            }
+            return std::make_pair(res ? res->status : 0, took);
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int stored = 0, busy = 0;
+    for (auto& a : answers) {
+        const auto [status, took] = a.get();
+        if (status == 201) stored++;
+        if (status == 503) {
+            busy++;
+            EXPECT_LT(took, 0.5) << "a 503 should not wait for the workers";
+        }
+    }
+    EXPECT_GE(stored, 2);
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(stored + busy, 6);
+    EXPECT_EQ(s.get("/api/top?n=100")["runs"].size(), size_t(stored));
+    EXPECT_EQ(s.get("/api/health")["ok"], true);
+}
+
+// A raw connection that sends part of a request and then nothing.
+int connectTo(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+    timeval t{15, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    return fd;
+}
+
+TEST(Api, AHalfSentRequestLosesItsConnection) {
+    Server s(unlimited);
+    const std::string partial[] = {
+        "POST /api/runs?name=slow HTTP/1.1\r\nHost: x\r\nContent-Le",
+        "POST /api/runs?name=slow HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nfake-run\n",
+    };
+    for (const auto& p : partial) {
+        const int fd = connectTo(s.process.port);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, p.data(), p.size()), ssize_t(p.size()));
+        const auto begin = std::chrono::steady_clock::now();
+        // Meanwhile others are served.
+        EXPECT_EQ(s.get("/api/health")["ok"], true);
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) {
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(n, 0) << "the server should close the connection";
+        EXPECT_LT(took, 6.0);  // read_timeout=2
+        close(fd);
+    }
+    EXPECT_EQ(s.get("/api/top")["runs"].size(), 0u);
+}
+
+TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
+    TempDir site;
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(site.path + "/" + name, std::ios::binary) << bytes;
+    };
+    write("index.html", "<p>page</p>");
+    write("game.js", "plain");
+    write("game.js.br", std::string("BR\0\x01", 4));
+    write("game.js.gz", std::string("\x1f\x8bGZ", 4));
+    write("game.wasm", "wasm");
+    // A file beside the site's folder, which no path may reach.
+    const std::string beside = site.path + ".secret";
+    std::ofstream(beside) << "secret";
+    const std::string outside = "/../" + beside.substr(beside.rfind('/') + 1);
+    Server s({"site=" + site.path});
+    struct Case {
+        std::string path, acceptEncoding;
+        int status;
+        std::string body, type, encoding;
+    };
+    const Case cases[] = {
+        {"/", "", 200, "<p>page</p>", "text/html; charset=utf-8", ""},
+        {"/game.js", "gzip, deflate, br", 200, std::string("BR\0\x01", 4), "text/javascript", "br"},
+        {"/game.js", "gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
+        {"/game.js", "br;q=0, gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
+        {"/game.js", "", 200, "plain", "text/javascript", ""},
+        {"/game.wasm", "br", 200, "wasm", "application/wasm", ""},
+        {"/missing.js", "", 404, "", "", ""},
+        {outside, "", 404, "", "", ""},
+        {"/%2e%2e/" + outside.substr(4), "", 404, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.acceptEncoding);
+        auto client = s.client();
+        client.set_decompress(false);
+        httplib::Headers headers;
+        if (!c.acceptEncoding.empty()) headers.emplace("Accept-Encoding", c.acceptEncoding);
+        const auto res = client.Get(c.path, headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status != 200) continue;
+        EXPECT_EQ(res->body, c.body);
+        EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
+    }
+    EXPECT_EQ(s.get("/api/health")["ok"], true);
+    EXPECT_EQ(s.client().Get("/api/nothing")->status, 404);
+    std::remove(beside.c_str());
+}
+
+TEST(Api, HealthNamesTheEngine) {
+    Server s(unlimited);
+    const json health = s.get("/api/health");
+    EXPECT_EQ(health["ok"], true);
+    EXPECT_EQ(health["database"], onPostgres() ? "postgresql" : "sqlite");
+}
+
+}  // namespace

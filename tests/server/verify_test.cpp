@@ -1,0 +1,116 @@
+// The real server with the game's own verifier, on the engine
+// SNOWTREK_SERVER_ENGINE names: runs made by random play from the start of a
+// run the game recorded are ranked by what they play to; forged, edited,
+// foreign and damaged copies of them are refused with their reason.
+#include "harness.h"
+#include "randomrun.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+struct RealServer : ::testing::Test {
+    TempDir dir;
+    ServerProcess server;
+    RandomRuns runs;
+
+    void SetUp() override {
+        ASSERT_EQ(runs.record(dir.path), "");
+        server.binary = std::string(SNOWTREK_BINARY_DIR) + "/snowtrek-server";
+        server.log = dir.path + "/server.log";
+        server.settings = {"database=" + testDatabase("real", dir.path), "rate_per_minute=100000", "burst=100000"};
+        server.start();
+    }
+    httplib::Result submit(const std::string& file, const std::string& name = "real") {
+        httplib::Client client(server.url());
+        client.set_read_timeout(60, 0);
+        return client.Post(httplib::append_query_params("/api/runs", {{"name", name}}), file, "application/octet-stream");
+    }
+};
+
+TEST_F(RealServer, RanksARunByWhatItPlaysTo) {
+    const Replay run = runs.make(1, 6000);
+    ASSERT_GT(run.ticks(), 100u);
+    const auto res = submit(fileOf(run));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const json receipt = json::parse(res->body);
+    EXPECT_EQ(receipt["score"], run.score);
+    EXPECT_EQ(receipt["misses"], run.misses);
+    EXPECT_EQ(receipt["ticks"], run.ticks());
+    EXPECT_EQ(receipt["rank"], 1);
+
+    // The same run with another date is the same run.
+    Replay later = run;
+    later.date += 3600;
+    const auto again = submit(fileOf(later), "again");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(json::parse(again->body)["id"], receipt["id"]);
+
+    // Its replay is the file as sent, and the game plays it to the same end.
+    httplib::Client client(server.url());
+    const auto replay = client.Get("/api/runs/" + std::to_string(receipt["id"].get<int64_t>()) + "/replay");
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->body, fileOf(run));
+}
+
+TEST_F(RealServer, RefusesForgedEditedForeignAndDamagedRuns) {
+    const Replay run = runs.make(2, 6000);
+    ASSERT_GT(run.ticks(), 100u);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string reason;
+    };
+    Replay forged = run;
+    forged.score += 1000;
+    Replay edited = run;
+    edited.steer[30] = int8_t(edited.steer[30] == 1 ? -1 : 1);
+    Replay foreign = run;
+    foreign.gameVersion = "0.9";
+    Replay unreachable = run;
+    unreachable.start.playerX = 30000;
+    const std::string whole = fileOf(run);
+    std::string flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x20;
+    const Case cases[] = {
+        {"a claimed score the run does not make", fileOf(forged), "ends with score"},
+        {"edited inputs", fileOf(edited), "differs from its recording"},
+        {"another game version", fileOf(foreign), "recorded with SNOWTREK 0.9"},
+        {"a start no game reaches", fileOf(unreachable), "off the slope"},
+        {"cut short", whole.substr(0, whole.size() / 2), "cut short"},
+        {"a flipped bit", flipped, "damaged"},
+        {"not a replay", "GIF89a", "not a SNOWTREK replay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto res = submit(c.file);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 422) << res->body;
+        EXPECT_NE(json::parse(res->body)["error"].get<std::string>().find(c.reason), std::string::npos) << res->body;
+    }
+    httplib::Client client(server.url());
+    EXPECT_EQ(json::parse(client.Get("/api/top")->body)["runs"].size(), 0u);
+}
+
+TEST_F(RealServer, RefusesARunLongerThanItsLimitUnplayed) {
+    const Replay run = runs.make(3, 6000);
+    ASSERT_GT(run.ticks(), 100u);
+    ServerProcess strict;
+    strict.binary = server.binary;
+    strict.log = server.log;
+    strict.settings = {"database=" + testDatabase("strict", dir.path), "max_ticks=100"};
+    strict.start();
+    httplib::Client client(strict.url());
+    const auto res = client.Post("/api/runs?name=long", fileOf(run), "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << res->body;
+    EXPECT_NE(res->body.find("longer than"), std::string::npos) << res->body;
+}
+
+}  // namespace
