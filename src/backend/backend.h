@@ -1,7 +1,8 @@
 // What differs between the machines the game runs on: opening and showing the
 // screen, decoding pictures, the keys and the pad, the clock and who drives the
 // main loop. src/backend/sdl.cpp serves the desktop and the handheld (SDL 1.2
-// itself), src/backend/web.cpp the browser (emscripten's SDL); CMake compiles
+// itself), src/backend/sdl2.cpp Windows, Linux on ARM and the desktop on request
+// (SDL 2), src/backend/web.cpp the browser (emscripten's SDL); CMake compiles
 // exactly one of them. Nothing above this layer includes SDL's headers: the
 // drawing, the mesh and the rules only pass these pointers along.
 #pragma once
