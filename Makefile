@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm windows windows-test clean
+.PHONY: run test build deps configure bench test-sanitize fuzz soak deb package-test web web-dist web-serve web-test bench-web arm arm-test bench-arm arm64 armhf arm64-test armhf-test deb-arm64 deb-armhf port port-test windows windows-test clean
 
 deps:
 	@bash scripts/deps.sh
@@ -84,8 +84,11 @@ web:
 	@bash scripts/deps.sh web
 	@bash scripts/web-build.sh $(WEB) $(WEB_WORK) $(JOBS)
 
-# The site as one zip file, its files at the top, for a host to unpack anywhere.
+# The site as one zip file, its files at the top, for a host to unpack anywhere;
+# beside each file its .br and .gz forms, which a server sends as they are
+# (scripts/web-server.js says how).
 web-dist: web
+	@node scripts/web-compress.js $(WEB)
 	@rm -f $(WEB_WORK)/snowtrek-web.zip
 	@cd $(WEB) && python3 -c 'import os, sys, zipfile; z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, \
 		compresslevel=9); [z.write(f) for f in sorted(os.listdir("."))]; z.close()' $(abspath $(WEB_WORK))/snowtrek-web.zip
@@ -93,27 +96,35 @@ web-dist: web
 
 # The page in Debian's headless Chromium, driven by puppeteer-core from npm,
 # against references drawn by the desktop build.
-web-test: build web
+web-test: build web-dist
 	@bash scripts/deps.sh browser
 	bash tests/web/run.sh $(BUILD) $(WEB) $(WEB_WORK)
 
-# Sizes of the page and the cost of a drawn pass in headless Chromium; exits
-# non-zero when a target is missed (400 KB gzip, 1 ms median).
-bench-web: web
+# Sizes of the page, its cold first frame on a slow line and the cost of a drawn
+# pass in headless Chromium; exits non-zero when a target is missed (400 KB
+# gzip, first frame 2.6 s at 200 KB/s with 150 ms round trips, 1 ms a pass).
+bench-web: web-dist
 	@bash scripts/deps.sh browser
 	bash bench/web_pass.sh $(WEB) $(WEB_WORK)
 
-# The site on http://127.0.0.1:$(WEB_PORT)/ (make web-serve WEB_PORT=8080 for another port).
+# The site on http://127.0.0.1:$(WEB_PORT)/ (make web-serve WEB_PORT=8080 for
+# another port), by the site's own server: packed files, the right types and
+# caching (scripts/web-server.js).
 WEB_PORT ?= 8000
 web-serve:
 	@test -f $(WEB)/index.html || $(MAKE) --no-print-directory web
+	@node scripts/web-compress.js $(WEB)
 	@echo "SNOWTREK in a browser: http://127.0.0.1:$(WEB_PORT)/"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+	node scripts/web-server.js $(WEB) $(WEB_PORT)
 
 # The handheld's CPU class: the whole project for soft-float ARM Linux (armel,
 # ARMv4T code), against Debian's armel libraries fetched into $(ARM_BUILD)/sysroot,
 # its tests run under qemu-arm. See docs/arm.md.
 ARM_BUILD ?= build-arm
+# Today's ARM Linux (below), each under its emulator.
+ARM_ARCHES := arm64 armhf
+QEMU_arm64 := qemu-aarch64
+QEMU_armhf := qemu-arm
 arm: deps
 	@bash scripts/arm-sysroot.sh $(ARM_BUILD)
 	@[ -f $(ARM_BUILD)/CMakeCache.txt ] || cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
@@ -124,9 +135,50 @@ arm-test: arm
 	cd $(ARM_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md);
-# the status is 1 when drawing + tick exceed 1.6 million (marked !).
-bench-arm: arm
-	bash bench/arm_count.sh $(ARM_BUILD)
+# the status is 1 when drawing + tick exceed 1.6 million (marked !). Then the
+# same figures for today's ARM Linux builds (arm64, armhf), without a target.
+bench-arm: arm $(ARM_ARCHES)
+	@status=0; bash bench/arm_count.sh $(ARM_BUILD) || status=1; \
+	for arch in $(ARM_ARCHES); do echo "$$arch:"; bash bench/arm_count.sh build-$$arch || status=1; done; \
+	exit $$status
+
+# Today's ARM Linux, handhelds and the Raspberry Pi: the whole project with the
+# SDL 2 backend for arm64 and armhf, by Debian 12's cross compilers against a
+# sysroot of Debian 11's libraries in build-arm64/sysroot, build-armhf/sysroot
+# (no glibc newer than 2.31 needed), its tests run under qemu-aarch64 and
+# qemu-arm. See docs/handhelds.md.
+$(ARM_ARCHES): deps
+	@bash scripts/arm-sysroot.sh build-$@ $@ bullseye
+	@[ -f build-$@/CMakeCache.txt ] || cmake -S . -B build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-sdl2.cmake \
+		-DSNOWTREK_ARCH=$@ -DSNOWTREK_SYSROOT=$(abspath build-$@)/sysroot >/dev/null
+	@cmake --build build-$@ -j $(JOBS)
+
+# Every test under the emulator: the golden record, the replays, the game in a
+# window under Xvfb, and the C library symbols the programs need. ARM_CTEST
+# passes ctest a choice (CI: ARM_CTEST="-R 'replay|window|glibc'").
+ARM_CTEST ?=
+$(ARM_ARCHES:%=%-test): %-test: %
+	cd build-$* && ctest --output-on-failure -j $(JOBS) $(ARM_CTEST)
+
+# Their Debian packages, build-arm64/snowtrek_<version>_arm64.deb and the armhf
+# one, made like the amd64 one from the same install rules, their dependencies
+# read from the target's own Debian 11 packages; then lintian, and the package
+# unpacked and played under qemu.
+$(ARM_ARCHES:%=deb-%): deb-%: %
+	@bash scripts/deps.sh package
+	@cd build-$* && cpack --config CPackConfig.cmake
+	SNOWTREK_EMULATOR="$(QEMU_$*) -L $(abspath build-$*)/sysroot" bash tests/package_check.sh build-$*
+
+# The port for handheld firmwares' port managers: build-port/snowtrek-port.zip
+# with the game for aarch64 and armhf, libmikmod for both, its launcher
+# SNOWTREK.sh, port.json, README.md, gameinfo.xml, a screenshot and the
+# licences; port-test checks it file by file and plays it under qemu.
+PORT_OUT ?= build-port
+port: arm64 armhf
+	@JOBS=$(JOBS) bash scripts/port.sh $(PORT_OUT) build-arm64 build-armhf
+
+port-test: port
+	bash tests/port/run.sh $(PORT_OUT) build-arm64
 
 # The Windows edition: SDL 2 and libmikmod built from Debian's sources with
 # mingw-w64 (once per build folder), the game, its tools and tests for 64-bit
@@ -150,4 +202,4 @@ windows-test: build windows
 	bash tests/windows/run.sh $(BUILD) $(WIN_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD) $(ARM_ARCHES:%=build-%) $(PORT_OUT)

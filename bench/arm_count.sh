@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # ARM instructions of one composed play frame with twelve presents (the whole frame,
 # and the game's drawing alone without SDL_UpdateRect) and of one tick of that play,
-# counted under qemu-arm by a plugin between the markers of snowtrek-one-frame: a
-# figure that does not drift with the load. Each is broken down by function, with
-# the share of the division routines (the ARMv4T has no divide instruction). The
-# drawing and the tick together must stay within the handheld's budget: over it,
-# the figure is marked ! and the status is 1.
+# counted under qemu by a plugin between the markers of snowtrek-one-frame: a
+# figure that does not drift with the load. The handheld's build (armel) and
+# today's ARM Linux builds (arm64 under qemu-aarch64, armhf under qemu-arm).
+# Each is broken down by function, with the share of the division routines
+# (the ARMv4T has no divide instruction). The drawing and the tick together
+# must stay within the handheld's budget: over it, the figure is marked ! and
+# the status is 1. The other builds' CPUs are many times faster: their figures
+# are told beside it, without a target.
 #   bench/arm_count.sh ARM_BUILD [TOP]     (make bench-arm; TOP functions listed, 12)
 set -eu
 build=$(cd "${1:?arm build dir}" && pwd)
 top=${2:-12}
-budget=1600000  # drawing + tick of that frame
+nm=$(sed -n 's/^CMAKE_NM:FILEPATH=//p' "$build/CMakeCache.txt")
+case ${nm##*/} in
+    aarch64-*) qemu=qemu-aarch64 ;;
+    *) qemu=qemu-arm ;;
+esac
+budget=0  # drawing + tick of that frame, on the handheld
+[ "${nm##*/}" = arm-linux-gnueabi-nm ] && budget=1600000
 spent=0
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -28,7 +37,7 @@ name_places() {
         @*)
             file=${place#@}
             file=${file%+*}
-            arm-linux-gnueabi-nm -D --defined-only -n "$file" | awk -v count="$count" -v lib="${file##*/}" \
+            "$nm" -D --defined-only -n "$file" | awk -v count="$count" -v lib="${file##*/}" \
                 -v at="${place##*+}" '
                 function hex(s,   i, n) {
                     s = tolower(s); sub(/^0x/, "", s); n = 0
@@ -45,7 +54,7 @@ name_places() {
 
 division='__aeabi_u?i?div|__aeabi_u?ldivmod|__aeabi_u?idivmod|__u?div(si|di)3|__u?divmoddi4|__gnu_u?ldivmod_helper'
 for mode in frame drawing tick; do
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy qemu-arm -L "$build/sysroot" -plugin "$plugin" -d plugin \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$qemu" -L "$build/sysroot" -plugin "$plugin" -d plugin \
         -D "$out/$mode.log" "$build/snowtrek-one-frame" "$mode" >/dev/null
     total=$(awk '$1 == "total" { print $2 }' "$out/$mode.log")
     [ -n "$total" ] || { echo "$mode: no count in qemu's log" >&2; exit 1; }
@@ -58,6 +67,7 @@ for mode in frame drawing tick; do
     head -n "$top" "$out/$mode.named" | c++filt | sed "s/^/  /"
     [ "$mode" = frame ] || spent=$((spent + total))
 done
+[ "$budget" -gt 0 ] || { echo "drawing + tick: $spent instructions"; exit 0; }
 awk -v s="$spent" -v b="$budget" 'BEGIN {
     printf "drawing + tick: %d instructions (target <= %d)%s\n", s, b, s <= b ? "" : " !"
     if (s > b) print "1 target missed (marked !)"

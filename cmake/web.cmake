@@ -45,6 +45,7 @@ function(snowtrek_web_page target)
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSITE=${SNOWTREK_WEB_SITE}
             -P ${CMAKE_SOURCE_DIR}/cmake/web-site.cmake
     DEPENDS ${target} ${page} ${CMAKE_SOURCE_DIR}/packaging/icons/snowtrek-32.png
+            ${CMAKE_SOURCE_DIR}/src/backend/keys.h
             ${CMAKE_SOURCE_DIR}/cmake/web-site.cmake
     COMMENT "The site in ${SNOWTREK_WEB_SITE}")
   add_custom_target(${target}-site ALL DEPENDS ${SNOWTREK_WEB_SITE}/sw.js)

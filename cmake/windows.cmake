@@ -2,7 +2,7 @@
 # scripts/windows-libs.sh, stb_image for the pictures, GoogleTest compiled from
 # Debian's own source, and Wine to run what it builds. No pkg-config here: the
 # machine's .pc files are Linux's.
-set(SNOWTREK_BACKEND windows)
+set(SNOWTREK_BACKEND sdl2)
 set(SNOWTREK_WINDOWS_LIBS "" CACHE PATH "SDL 2 and libmikmod built for Windows (scripts/windows-libs.sh's prefix)")
 if(NOT EXISTS "${SNOWTREK_WINDOWS_LIBS}/lib/libSDL2.dll.a" OR NOT EXISTS "${SNOWTREK_WINDOWS_LIBS}/lib/libmikmod.dll.a")
   message(FATAL_ERROR "SNOWTREK_WINDOWS_LIBS must name the prefix scripts/windows-libs.sh fills")
@@ -31,12 +31,7 @@ target_link_libraries(PkgConfig::ZLIB INTERFACE /usr/x86_64-w64-mingw32/lib/libz
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows-posix.h")
 add_compile_definitions(_USE_MATH_DEFINES)
 
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-add_library(PkgConfig::GTEST ALIAS gtest_main)
-set(GTEST_FOUND TRUE)
+include(${CMAKE_CURRENT_LIST_DIR}/googletest.cmake)
 
 # Every program finds the two DLLs beside it, in the build folder as in the zip.
 foreach(dll SDL2.dll libmikmod.dll)

@@ -7,6 +7,8 @@
 #   scripts/deps.sh browser   also Chromium and ImageMagick for the page's test (make web-test)
 #   scripts/deps.sh npm       also Debian's npm, where Node.js came without one
 #   scripts/deps.sh arm       also the ARM cross compiler and qemu-arm (make arm)
+#   scripts/deps.sh arm64     also the 64-bit ARM cross compiler, qemu-aarch64, stb_image and GoogleTest's source (make arm64)
+#   scripts/deps.sh armhf     also the hard-float ARM cross compiler, qemu-arm, stb_image and GoogleTest's source (make armhf)
 #   scripts/deps.sh windows   also mingw-w64, Wine, NSIS and what builds SDL 2 and libmikmod (make windows)
 # The SDL 1.2 compatibility layer goes in before SDL_image, so that apt does not pull
 # in the old SDL 1.2 library for it.
@@ -14,7 +16,7 @@ set -euo pipefail
 
 groups=(
   "libsdl1.2-compat-dev"
-  "libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev pkg-config cmake make g++"
+  "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
@@ -29,9 +31,10 @@ case "${1:-}" in
   browser) groups+=("chromium imagemagick python3") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
+  arm64|armhf) groups+=("crossbuild-essential-$1 qemu-user libstb-dev googletest") ;;
   windows) groups+=("g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis libstb-dev zip unzip dpkg-dev googletest x11-utils") ;;
-  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]"; exit 0 ;;
-  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|windows]" >&2; exit 2 ;;
+  -h|--help) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows]"; exit 0 ;;
+  *) echo "usage: scripts/deps.sh [package|bench|web|browser|npm|arm|arm64|armhf|windows]" >&2; exit 2 ;;
 esac
 
 missing_in() {

@@ -39,7 +39,7 @@ TEST_F(Pass, EventStepTable) {
         {"P released", keyP, InputEvent::keyUp, false, false},
         {"Escape released", keyEscape, InputEvent::keyUp, false, false},
         {"Return pressed", keyReturn, InputEvent::keyDown, false, false},
-        {"focus lost", 0, InputEvent::focusLost, false, true},
+        {"focus lost on the story", 0, InputEvent::focusLost, false, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -66,7 +66,18 @@ TEST_F(Pass, EachPressOfPFlipsThePause) {
     EXPECT_FALSE(g.paused);
 }
 
+TEST_F(Pass, LosingFocusPausesPlayOnly) {
+    for (const ScreenState screen : {story, credits, play}) {
+        SetUp();
+        g.screenState = screen;
+        FakePlatform::events.push_back({InputEvent::focusLost, 0});
+        pass();
+        EXPECT_EQ(g.paused, screen == play) << "screen " << screen;
+    }
+}
+
 TEST_F(Pass, LosingFocusPausesAndNeverResumes) {
+    g.screenState = play;
     FakePlatform::events.push_back({InputEvent::focusLost, 0});
     FakePlatform::events.push_back({InputEvent::focusLost, 0});
     pass();

@@ -20,10 +20,8 @@ const AseModel triangle{{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}, {{0, 1, 2}}, {{0, 0
 TEST(MeshLoad, ConstructedViewSettingsAndFirstProjection) {
     Mesh& m = meshfix::load(triangle);
     EXPECT_EQ(m.screen, &fixtures::testScreen());
-    EXPECT_EQ(m.visible, 1);
     EXPECT_EQ(m.pitch, 150);
     EXPECT_EQ(m.yaw, 0);
-    EXPECT_EQ(m.reserved, 0);
     EXPECT_EQ(m.offsetX, 0);
     EXPECT_EQ(m.offsetY, 0);
     EXPECT_EQ(m.centerX, 159);

@@ -300,12 +300,4 @@ TEST_F(Raster, FacesFarOffTheScreenDrawOnlyTheScreen) {
     mesh->texture = loaded;
 }
 
-TEST_F(Raster, HiddenMeshDrawsNothing) {
-    setFace({{10, 10}, {14, 10}, {10, 14}});
-    mesh->visible = 0;
-    mesh->drawTextured();
-    mesh->drawFlat(31, 63, 31);
-    EXPECT_TRUE(guarded.clean());
-}
-
 }  // namespace

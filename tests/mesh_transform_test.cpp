@@ -174,21 +174,6 @@ TEST(MeshTransform, AnglesAreReducedAndKept) {
     }
 }
 
-TEST(MeshTransform, HiddenMeshChangesNothing) {
-    Mesh& m = pointMesh({{256, 256, 256}, {-512, 0, 0}});
-    m.transform();
-    const std::vector<int16_t> x(m.projX, m.projX + 2), y(m.projY, m.projY + 2);
-    m.visible = 0;
-    m.pitch = 700;
-    m.yaw = -5;
-    m.centerX = 10;
-    m.transform();
-    EXPECT_EQ(m.pitch, 700);
-    EXPECT_EQ(m.yaw, -5);
-    EXPECT_EQ(std::vector<int16_t>(m.projX, m.projX + 2), x);
-    EXPECT_EQ(std::vector<int16_t>(m.projY, m.projY + 2), y);
-}
-
 // A small square facing the eye, drawn once in each way, so that a step that
 // refuses to draw is told apart from one with nothing to draw.
 struct EyeTest : ::testing::Test {
@@ -250,10 +235,6 @@ TEST_F(EyeTest, PlottedVerticesAreWhiteAndOffScreenOnesAreLeftOut) {
     EXPECT_EQ(guarded.at(319, 239), 0xFFFF);
     guarded.at(0, 0) = 0;
     guarded.at(319, 239) = 0;
-    EXPECT_TRUE(guarded.clean());
-
-    mesh->visible = 0;
-    mesh->plotVertices();
     EXPECT_TRUE(guarded.clean());
 }
 

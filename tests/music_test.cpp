@@ -4,6 +4,7 @@
 // one part at a time; its score read back from the file; the same file in
 // other, independent players; and a game run with the music playing.
 #include "../tools/itgen/listen.h"
+#include "../tools/itgen/players.h"
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/game.h"
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -251,62 +253,9 @@ TEST(Music, BothSectionsAreAudibleAndDifferent)
 
 namespace {
 
-// The other players, with nothing in common with libmikmod: each renders a
-// subsong (its number follows `render`) of a module written as snowtrek.it
-// to `wav`, 16-bit at 44100 Hz, without dither.
-struct OtherPlayer {
-    const char* library;
-    const char* program;
-    const char* render;
-    const char* wav;
-
-    bool installed() const { return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0; }
-};
-
-const OtherPlayer kOpenMpt = {"libopenmpt", "openmpt123",
-                              "--quiet --render --force --samplerate 44100 --no-float --subsong ", "snowtrek.it.wav"};
-const OtherPlayer kXmp = {"xmp", "xmp",
-                          "--norc --nocmd --quiet --driver wav --output-file snowtrek.wav --frequency 44100 --sequence ",
-                          "snowtrek.wav"};
-
-// One of them in a scratch folder of its own: it writes its rendering
-// beside the module.
-struct Scratch {
-    const OtherPlayer& player;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("snowtrek-" + std::string(player.program) + "-" + std::to_string(getpid()));
-
-    explicit Scratch(const OtherPlayer& p) : player(p) { std::filesystem::create_directories(dir); }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-
-    std::string output(const char* file) const
-    {
-        std::ifstream f(dir / file);
-        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    }
-    // Runs the player with `arguments` on `module` (the game's own if empty),
-    // within two minutes; "" or what it said on failing.
-    std::string run(const std::string& arguments, const std::vector<char>& module = {}) const
-    {
-        if (module.empty())
-            std::filesystem::copy_file(kModule, dir / "snowtrek.it", std::filesystem::copy_options::overwrite_existing);
-        else
-            std::ofstream(dir / "snowtrek.it", std::ios::binary).write(module.data(), std::streamsize(module.size()));
-        const std::string command =
-            "cd '" + dir.string() + "' && timeout 120 " + player.program + " " + arguments + " snowtrek.it >out.txt 2>&1";
-        return std::system(command.c_str()) == 0 ? "" : std::string(player.program) + " failed: " + output("out.txt");
-    }
-    // One subsong; a player that says anything while rendering fails.
-    std::string render(int subsong, mikrender::Rendering& out, const std::vector<char>& module = {}) const
-    {
-        std::filesystem::remove(dir / player.wav);
-        const std::string error = run(player.render + std::to_string(subsong), module);
-        if (!error.empty()) return error;
-        const std::string said = output("out.txt");
-        if (said.find_first_not_of(" \n") != std::string::npos) return std::string(player.program) + " said: " + said;
-        return mikrender::detail::readWav((dir / player.wav).string(), out);
-    }
-};
+using players::kOpenMpt;
+using players::kXmp;
+using players::OtherPlayer;
 
 } // namespace
 
@@ -315,13 +264,14 @@ struct Scratch {
 TEST(Music, ASecondPlayerLoadsItWithoutWarningsAndPlaysEachTuneAsLong)
 {
     ASSERT_TRUE(kOpenMpt.installed()) << "openmpt123 is missing: run scripts/deps.sh";
-    const Scratch openmpt(kOpenMpt);
-    ASSERT_EQ(openmpt.run("--info"), "");
+    const players::Scratch openmpt(kOpenMpt);
+    const std::vector<char> file = players::readFile(kModule);
+    ASSERT_EQ(openmpt.run("--info", file), "");
     EXPECT_EQ(openmpt.output("out.txt").find("Warnings"), std::string::npos) << openmpt.output("out.txt");
     const int starts[] = {kPlayStart, kTitleStart};
     for (int subsong = 0; subsong < 2; ++subsong) {
         mikrender::Rendering theirs;
-        ASSERT_EQ(openmpt.render(subsong, theirs), "") << "subsong " << subsong;
+        ASSERT_EQ(openmpt.render(subsong, theirs, file), "") << "subsong " << subsong;
         const double ours = scoreOf(starts[subsong]).loopSeconds;
         EXPECT_NEAR(double(theirs.frames()) / theirs.rate, ours, ours / 100) << "subsong " << subsong;
     }
@@ -329,9 +279,9 @@ TEST(Music, ASecondPlayerLoadsItWithoutWarningsAndPlaysEachTuneAsLong)
 
 // A note repeating the pitch still sounding under it starts within 1 dB of
 // its written volume (listen::startLevels), in libmikmod, libopenmpt and xmp
-// alike: the old voice is cut, not left fading at another phase to cancel
-// the new one (libmikmod gave -7.0 to +1.9 dB, and "Jin-gle" 4.6 dB under the
-// downbeat). Lead and harmony, each heard alone; in the other players the
+// alike: the old voice is damped first, not left at its level and another
+// phase to cancel the new one (libmikmod gave -7.0 to +1.9 dB, and "Jin-gle"
+// 4.6 dB under the downbeat). Lead and harmony, each heard alone; in the other players the
 // other channels are silenced by their volume in the file's header. Without
 // xmp the test checks the other two and is skipped.
 TEST(Music, RepeatedNotesStartAtTheirWrittenLevelInEveryPlayer)
@@ -340,22 +290,17 @@ TEST(Music, RepeatedNotesStartAtTheirWrittenLevelInEveryPlayer)
     const bool withXmp = kXmp.installed();
     std::vector<const OtherPlayer*> others = {&kOpenMpt};
     if (withXmp) others.push_back(&kXmp);
-    std::ifstream in(kModule, std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kChannelVolumes = 0x80;
+    const std::vector<char> file = players::readFile(kModule);
     const int starts[] = {kPlayStart, kTitleStart};
     for (int subsong = 0; subsong < 2; ++subsong) {
         const listen::Score score = scoreOf(starts[subsong]);
         size_t heard = 0;   // repeats in every player
         for (int channel : {kLead, kHarmony}) {
-            std::vector<char> alone = file;
-            for (int ch = 0; ch < 64; ++ch)
-                if (ch != channel) alone[kChannelVolumes + ch] = 0;
             std::vector<std::pair<const char*, listen::Audio>> heardIn;
             heardIn.emplace_back("libmikmod", rendered(starts[subsong], score.loopSeconds, only(channel)));
             for (const OtherPlayer* other : others) {
                 mikrender::Rendering theirs;
-                ASSERT_EQ(Scratch(*other).render(subsong, theirs, alone), "");
+                ASSERT_EQ(players::Scratch(*other).render(subsong, theirs, file, only(channel)), "");
                 heardIn.emplace_back(other->library, theirs);
             }
             for (const auto& [player, audio] : heardIn) {
@@ -427,6 +372,139 @@ TEST(Music, TitlePadStartsAVoiceOnlyWhereItsNoteChanges)
     const double before = listen::rms(x, pad.at(score.loopSeconds - 0.25), pad.at(score.loopSeconds - 0.05));
     for (double t = score.loopSeconds; t < score.loopSeconds + 0.5; t += 0.02)
         EXPECT_GT(listen::decibels(listen::rms(x, pad.at(t), pad.at(t + 0.02)) / before), -1.0) << "at the seam + " << t - score.loopSeconds << " s";
+}
+
+namespace {
+
+// What each player makes of one section's full mix, once round: libmikmod
+// as the game starts it, the others as a subsong.
+struct Heard {
+    const char* player;
+    listen::Audio mix;
+};
+
+std::vector<Heard> inEveryPlayer(int start, const listen::Score& score)
+{
+    std::vector<Heard> out;
+    out.push_back({"libmikmod", listen::Audio(rendered(start, score.loopSeconds))});
+    const std::vector<char> file = players::readFile(kModule);
+    for (const OtherPlayer* other : {&kOpenMpt, &kXmp}) {
+        if (!other->installed()) continue;
+        mikrender::Rendering theirs;
+        EXPECT_EQ(players::Scratch(*other).render(start == kTitleStart, theirs, file), "") << other->program;
+        out.push_back({other->library, listen::Audio(theirs)});
+    }
+    return out;
+}
+
+double levelOf(const listen::Audio& a, double seconds)
+{
+    return listen::decibels(listen::rms(a.mono(), 0, std::min(a.frames(), a.at(seconds))));
+}
+
+} // namespace
+
+// The three players play each section at one level, within 1 dB of each
+// other (libopenmpt alone reads the header's mixing volume, and at 48 it
+// played 2.5 dB under the others).
+TEST(Music, EveryPlayerPlaysItAtOneLevel)
+{
+    for (int start : {kPlayStart, kTitleStart}) {
+        const listen::Score score = scoreOf(start);
+        const std::vector<Heard> heard = inEveryPlayer(start, score);
+        EXPECT_EQ(heard.size(), 3u) << "openmpt123 or xmp is missing: run scripts/deps.sh";
+        for (const Heard& h : heard)
+            EXPECT_NEAR(levelOf(h.mix, score.loopSeconds), levelOf(heard[0].mix, score.loopSeconds), 1.0)
+                << h.player << ", section at " << start;
+    }
+}
+
+// Damping a note before a repeat steps its volume on ticks; libmikmod and
+// xmp do not ramp the steps. Where a step shows (listen::tickJumps: the
+// largest sample-to-sample jump at a tick over the largest in the 3 ms
+// around), it stands out by little: no tick by more than 3 dB in libopenmpt,
+// nor on the title in any player; in play, in xmp at most 2 % of them, by
+// less than 6 dB, in libmikmod at most 2 %, by less than 15 dB (the module of
+// the previous pass: 63 of 436 in libmikmod, by up to 18.7 dB, 4 of 60 on
+// the title; its D0F slides left 6-15 64ths for a cut). And none of the
+// slides is D0F or DF0, which libmikmod reads differently from the others.
+TEST(Music, DampedRowsStepGentlyInEveryPlayer)
+{
+    for (int start : {kPlayStart, kTitleStart}) {
+        const listen::Score score = scoreOf(start);
+        ASSERT_GE(score.damps.size(), 5u) << "hardly any damping: this shows nothing";
+        for (const listen::Damp& d : score.damps) EXPECT_TRUE(d.param != 0x0F && d.param != 0xF0) << "row " << d.row;
+        for (const Heard& h : inEveryPlayer(start, score)) {
+            const std::vector<double> ticks = listen::tickJumps(h.mix.mono(), h.mix.rate, score.damps);
+            const auto over = std::count_if(ticks.begin(), ticks.end(), [](double t) { return t > 3.0; });
+            const double worst = *std::max_element(ticks.begin(), ticks.end());
+            const std::string who = std::string(h.player) + (start ? " title" : " in play");
+            const std::string player = h.player;
+            if (player == "libopenmpt" || start == kTitleStart) {
+                EXPECT_EQ(over, 0) << who << ", worst " << worst;
+                continue;
+            }
+            EXPECT_LE(over * 50, long(ticks.size())) << who;
+            EXPECT_LT(worst, player == "xmp" ? 6.0 : 15.0) << who;
+        }
+    }
+}
+
+// The bass never repeats a note, going round too (its second note over a
+// chord is the third where the next chord starts on the fifth): a repeat
+// would have to be damped first, and every step of that damping clicks in
+// libmikmod.
+TEST(Music, BassNeverRepeatsANote)
+{
+    for (int start : {kPlayStart, kTitleStart}) {
+        const listen::Score score = scoreOf(start);
+        std::vector<listen::Note> bass = score.on(kBass);
+        ASSERT_GE(bass.size(), 2u);
+        const auto again = std::find_if(bass.begin(), bass.end(), [&](const listen::Note& n) { return n.time >= score.loopStart; });
+        ASSERT_NE(again, bass.end());
+        bass.push_back(*again);
+        for (size_t i = 1; i < bass.size(); ++i)
+            EXPECT_NE(bass[i].note, bass[i - 1].note) << "section at " << start << ", bass note " << i << " at " << bass[i].time << " s";
+        for (const listen::Damp& d : score.damps) EXPECT_NE(d.channel, kBass) << "row " << d.row;
+    }
+}
+
+// The title as bright as the in-play music in every player: at least 0.5 %
+// of its energy above 2 kHz (0.15 % against 0.77 % before) and each
+// third-octave band from 2.5 to 10 kHz, as a share of the whole, within 3 dB
+// of the same band in play (6-9 dB under before).
+TEST(Music, TitleIsAsBrightAsThePlayMusic)
+{
+    const listen::Score play = scoreOf(kPlayStart), title = scoreOf(kTitleStart);
+    const std::vector<Heard> inPlay = inEveryPlayer(kPlayStart, play), onTitle = inEveryPlayer(kTitleStart, title);
+    ASSERT_EQ(inPlay.size(), onTitle.size());
+    for (size_t p = 0; p < inPlay.size(); ++p) {
+        auto power = [](const listen::Audio& a, double seconds) {
+            return listen::spectrum(a.mono(), 0, std::min(a.frames(), a.at(seconds)));
+        };
+        const std::vector<double> a = power(inPlay[p].mix, play.loopSeconds), b = power(onTitle[p].mix, title.loopSeconds);
+        EXPECT_GE(listen::bandShare(b, onTitle[p].mix.rate, 2000, 22050), 0.005) << inPlay[p].player;
+        for (double centre : {2500.0, 3150.0, 4000.0, 5000.0, 6300.0, 8000.0, 10000.0})
+            EXPECT_NEAR(listen::thirdOctave(b, onTitle[p].mix.rate, centre), listen::thirdOctave(a, inPlay[p].mix.rate, centre), 3.0)
+                << inPlay[p].player << ", band at " << centre << " Hz";
+    }
+}
+
+// Going round, the title plays the carol again without its four-bar intro
+// (9.6 s of every 48 s without the tune): the jump back lands where the tune
+// comes in, and no stretch without a tune note lasts a bar (2.4 s), across
+// the jump too.
+TEST(Music, TitleLoopsPastItsIntro)
+{
+    const listen::Score score = scoreOf(kTitleStart);
+    const std::vector<listen::Note> tune = score.on(kLead);
+    ASSERT_FALSE(tune.empty());
+    const auto first = std::find_if(tune.begin(), tune.end(), [&](const listen::Note& n) { return n.time >= score.loopStart; });
+    ASSERT_NE(first, tune.end());
+    EXPECT_NEAR(first->time, score.loopStart, 1e-9) << "the jump back lands before the tune";
+    double longest = score.loopSeconds - tune.back().time + (first->time - score.loopStart);
+    for (auto n = first + 1; n != tune.end(); ++n) longest = std::max(longest, n->time - (n - 1)->time);
+    EXPECT_LT(longest, 2.4);
 }
 
 namespace {

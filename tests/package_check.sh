@@ -4,16 +4,23 @@
 # file validate, and the package unpacked into a scratch folder plays through
 # its own snowtrek command, from another folder, in a 3x window under Xvfb, on a
 # machine without sound; its command's data check and options answer as promised.
+# The ARM packages (make deb-arm64, deb-armhf) likewise, through qemu.
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 xvfb_screen=1024x768
 . "$(dirname "$0")/xvfb.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb="$build/snowtrek_${version}_$(dpkg --print-architecture).deb"
+# A cross build's package names its architecture; its programs run through the
+# emulator ($SNOWTREK_EMULATOR), unpacked, since installing a foreign
+# architecture would change the machine's dpkg configuration.
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb="$build/snowtrek_${version}_${arch:-$(dpkg --print-architecture)}.deb"
 [ -f "$deb" ] || { echo "FAIL: no $deb (make deb makes it)"; exit 1; }
 
 lintian --fail-on error "$deb" || fail "lintian reports errors"
+[ -z "$arch" ] || [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "the package is not for $arch"
+echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 
 root="$tmp/root"
 dpkg -x "$deb" "$root"
@@ -33,9 +40,9 @@ done
 
 launcher="$root/usr/games/snowtrek"
 data="$root/usr/share/games/snowtrek/data"
-[ "$("$launcher" --version)" = "snowtrek $version" ] || fail "--version: $("$launcher" --version)"
-"$launcher" --help >"$tmp/help" && grep -qx "Data: $data" "$tmp/help" || fail "--help: $(cat "$tmp/help")"
-"$launcher" --no-such-option 2>"$tmp/err"
+[ "$("${emulator[@]}" "$launcher" --version)" = "snowtrek $version" ] || fail "--version: $("${emulator[@]}" "$launcher" --version)"
+"${emulator[@]}" "$launcher" --help >"$tmp/help" && grep -qx "Data: $data" "$tmp/help" || fail "--help: $(cat "$tmp/help")"
+"${emulator[@]}" "$launcher" --no-such-option 2>"$tmp/err"
 status=$?
 [ "$status" -eq 2 ] && [ "$(tail -n 1 "$tmp/err")" = "usage: snowtrek [--scale N] [--help] [--version]" ] ||
     fail "a bad option: status $status, $(cat "$tmp/err")"
@@ -45,8 +52,15 @@ status=$?
 mkdir "$tmp/elsewhere"
 : >"$tmp/alsa.conf"
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
-env -C "$tmp/elsewhere" PULSE_SERVER=unix:/nonexistent PIPEWIRE_REMOTE=/nonexistent \
-    ALSA_CONFIG_PATH="$tmp/alsa.conf" AUDIODEV=/nonexistent "$launcher" >"$tmp/out" 2>"$tmp/err" &
+if [ -z "$arch" ]; then
+    env -C "$tmp/elsewhere" PULSE_SERVER=unix:/nonexistent PIPEWIRE_REMOTE=/nonexistent \
+        ALSA_CONFIG_PATH="$tmp/alsa.conf" AUDIODEV=/nonexistent "$launcher" >"$tmp/out" 2>"$tmp/err" &
+else
+    # The launcher becomes the game by exec, which the emulator cannot follow
+    # without a binfmt handler: the game is started as the launcher would.
+    env -C "$root/usr/share/games/snowtrek" SDL_AUDIODRIVER=dummy "${emulator[@]}" \
+        "$root/usr/lib/games/snowtrek/snowtrek" >"$tmp/out" 2>"$tmp/err" &
+fi
 pid=$!
 window_of
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
@@ -54,13 +68,13 @@ geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
 expect_text story "${story_texts[@]}"
 xdotool windowfocus --sync "$wid"
 quit_with_escape
-[ "$(cat "$tmp/err")" = "snowtrek: no usable sound device, playing without sound" ] ||
+[ -n "$arch" ] || [ "$(cat "$tmp/err")" = "snowtrek: no usable sound device, playing without sound" ] ||
     fail "without sound: stderr '$(cat "$tmp/err")'"
 [ "$(wc -l <"$tmp/out")" -eq 13 ] || fail "the game's size lines: $(cat "$tmp/out")"
 
 # A data file gone from the unpacked tree: one line, status 1.
 rm "$data/gp2x.ase"
-"$launcher" >"$tmp/out" 2>"$tmp/err"
+"${emulator[@]}" "$launcher" >"$tmp/out" 2>"$tmp/err"
 status=$?
 [ "$status" -eq 1 ] && [ ! -s "$tmp/out" ] &&
     [ "$(cat "$tmp/err")" = "snowtrek: missing data file gp2x.ase (looked in $data)" ] ||

@@ -32,6 +32,7 @@ struct Status : ::testing::Test {
 
 TEST_F(Status, ShownOnTheFirstPassAndThenOnlyWhenItChanges) {
     start(1600);
+    g.screenState = play;
     pass();
     pass();
     FakePlatform::key(keyP, InputEvent::keyDown);

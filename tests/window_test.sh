@@ -24,6 +24,8 @@ skier_x() {
 }
 
 expect_text story "${story_texts[@]}"
+story_hashes "$build"
+is_story_frame story || fail "the story screen is no frame the replay draws"
 expect_title "SNOWTREK (best 001600)"
 
 sleep 0.5  # B is ignored for the first five ticks

@@ -28,9 +28,16 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 # The game's window, once it shows: sets $wid, or fails the test at once. Its
 # title may carry the best score and the pause sign in brackets.
+# SDL 2 may make its window again once it picks a renderer (a new X window for
+# OpenGL), so the one found must still be there a moment later.
 window_of() {
-    wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK( \(.*\))?$' | head -n 1)
-    [ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK"; exit 1; }
+    for _ in $(seq 1 15); do
+        wid=$(timeout 15 xdotool search --sync --name '^SNOWTREK( \(.*\))?$' | tail -n 1)
+        sleep 0.5
+        [ -n "$wid" ] && xdotool getwindowname "$wid" >/dev/null 2>&1 && return 0
+    done
+    echo "FAIL: no window titled SNOWTREK"
+    exit 1
 }
 
 # Waits up to five seconds for the window's title to read $1.
@@ -96,3 +103,28 @@ quit_with_escape() {
         [ "$code" -eq 0 ] || fail "Escape: exit status $code"
     fi
 }
+
+# story_hashes BUILD: every frame that build's replay tool draws on the story
+# screen in its first minute, the replay's hash of each (FNV-1a over the RGB565
+# pixels). On the cross builds the replay is the desktop's, frame for frame
+# (replay_golden_test).
+story_hashes() {
+    printf '1200 end\n' >"$tmp/story.script"
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${emulator[@]}" "$1/snowtrek-replay" "$tmp/story.script" |
+        awk '!/^data\// { print $2 }' >"$tmp/story-hashes"
+}
+
+# The replay's hash of a screenshot in the game's own 320 x 240 pixels.
+frame_hash() {
+    convert "$tmp/$1.png" rgb:- | python3 -c '
+import sys
+data, h = sys.stdin.buffer.read(), 1469598103934665603
+for i in range(0, len(data), 3):
+    p = (data[i] >> 3) << 11 | (data[i + 1] >> 2) << 5 | data[i + 2] >> 3
+    for byte in (p & 0xFF, p >> 8):
+        h = ((h ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+print("%016x" % h)'
+}
+
+# Whether screenshot $1 is one of the frames story_hashes found.
+is_story_frame() { grep -qx "$(frame_hash "$1")" "$tmp/story-hashes"; }

@@ -38,6 +38,11 @@ void keepRunBeside(const std::string& bestFile, const char* which, const std::ve
 int32_t bestScoreIn(const std::string& file);
 void keepBestScoreIn(const std::string& file, int32_t best, const char* noPlace);
 
+// The SDL 2 backend keeps the best score in `file` rather than the desktop's
+// place when a platform's own start says so before the game runs (Windows:
+// %APPDATA%); an empty name means nowhere, for the reason `noPlace`.
+void keepBestScoreAt(const std::string& file, const char* noPlace);
+
 // Where the desktop keeps the best score: $XDG_DATA_HOME/snowtrek/best-score,
 // or ~/.local/share/snowtrek/best-score when $XDG_DATA_HOME is unset or not an
 // absolute path; empty (nothing kept) when neither tells a place.

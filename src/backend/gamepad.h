@@ -8,7 +8,9 @@
 //   south (A), east (B), Start             B: start, next screen, restart
 //   Back / Select                          START: quit, as on the handheld
 //   right shoulder / left shoulder         VOL+ / VOL-
-//   west, north, Guide, stick clicks       nothing
+//   west (X), north (Y)                    the keyboard's P: pause, go on
+//                                          (the SDL 2 editions)
+//   Guide, stick clicks                    nothing
 #pragma once
 #include <cstdint>
 
@@ -25,6 +27,9 @@ struct Gamepad {
 
     // Whether the handheld's button (PadButton numbering) is held on this pad.
     bool handheldButton(int button) const;
+    // The handheld has no pause button: a backend that reads this one turns its
+    // press into a press of P.
+    bool pauseHeld() const { return held[west] || held[north]; }
 };
 
 // Whether the pad is read in the standard layout (desktop and browser builds)

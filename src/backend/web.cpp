@@ -108,22 +108,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void setTouchKey(int key, int held) {
 // during a pause, restart the output.
 static bool gamePaused;
 
-// The page was hidden or lost the focus: the game pauses until the player resumes.
-// A hidden page makes no passes, and the pass that comes back runs its ticks
-// before it reads the events, so the game's clock stands still from now until
-// a pass has read this one: the time away is never played. The sound stops at
-// once, since the audio callback runs on while the page is hidden.
-static bool clockHeld;
-static uint32_t heldClock;
+// The page was hidden or lost the focus. A hidden page makes no passes, and the
+// pass that comes back runs its ticks before it reads the events, so the game's
+// clock stands still from now until a pass has read this one, and leaves out
+// that time from then on: the time away is never played, on any screen. The
+// sound stops at once, since the audio callback runs on while the page is
+// hidden, and comes back with the page unless the game has paused meanwhile
+// (it pauses play when the player leaves; the title screens just go on).
+static bool away;
+static uint32_t leftAt, timeAway;
 extern "C" EMSCRIPTEN_KEEPALIVE void pageLeft() {
-    if (!clockHeld) heldClock = SDL_GetTicks();
-    clockHeld = true;
-    gamePaused = true;
+    if (!away) leftAt = SDL_GetTicks();
+    away = true;
     SDL_PauseAudio(1);
     pageEvent({InputEvent::focusLost, 0});
 }
 
-uint32_t backendTicks() { return clockHeld ? heldClock : SDL_GetTicks(); }
+uint32_t backendTicks() { return (away ? leftAt : SDL_GetTicks()) - timeAway; }
 void backendDelay(uint32_t) {}  // the browser paces the passes; a wait would block the page
 // The keys as this pass sees them, the keyboard's and the on-screen buttons'
 // together, gathered once when the pass pumps its events.
@@ -145,7 +146,11 @@ bool backendPollEvent(InputEvent* event) {
         *event = pageEvents[pageEventsOut++ % 16];
         return true;
     }
-    clockHeld = false;  // the page's events are read, the player's leaving among them
+    if (away) {  // the page's events are read, the player's leaving among them
+        away = false;
+        timeAway += SDL_GetTicks() - leftAt;
+        SDL_PauseAudio(gamePaused);
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     *event = {InputEvent::other, 0};
@@ -159,6 +164,9 @@ bool backendPollEvent(InputEvent* event) {
 }
 
 const uint8_t* backendKeyState() { return keysHeld; }
+
+// What the last pass saw of one key, for the page's tests of its buttons.
+extern "C" EMSCRIPTEN_KEEPALIVE int keyHeldInPass(int key) { return key >= 0 && key < keyCount && keysHeld[key]; }
 
 // ---- pad ----
 
@@ -279,13 +287,14 @@ static bool (*loopFinished)();
 static void (*loopEnd)();
 
 static void browserFrame() {
-    // The cost of each pass that drew a frame, the last thousand, for
-    // make bench-web to read.
+    // The cost of each pass that drew a frame, the last thousand, and when the
+    // first was drawn, for make bench-web to read.
     const uint32_t before = framesShown;
     const double start = emscripten_get_now();
     loopPass();
     if (framesShown != before)
         EM_ASM({
+            if (!Module.firstFrameAt) Module.firstFrameAt = performance.now();
             const times = Module.passTimes || (Module.passTimes = []);
             times.push($0);
             if (times.length > 1000) times.shift();

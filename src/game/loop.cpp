@@ -40,9 +40,12 @@ void handleEvent(Game& game, const InputEvent& event) {
         }
         break;
     case InputEvent::focusLost:
-        // The player went elsewhere: the game waits for them, and they resume it.
-        game.paused = true;
-        recorder.event(ReplayEvent::focusLost);
+        // The player went elsewhere: play waits for them, and they resume it.
+        // The story and the credits lose nothing by going on.
+        if (game.screenState == play) {
+            game.paused = true;
+            recorder.event(ReplayEvent::focusLost);
+        }
         break;
     default:
         break;

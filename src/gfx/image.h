@@ -23,6 +23,8 @@ struct Image {
     // read or decoded ends the process with status 1.
     Image(const char* fileName, Screen* screen);
 
+    // Onto the screen through the rectangle: in the drawing aids library, which
+    // the game does not link.
     void draw();
     void drawRows(uint16_t firstRow, uint16_t rowCount);
     void drawAdditive(uint8_t greenAsGrey);

@@ -24,6 +24,7 @@ struct Screen {
     // Soft diagonal blur of the block [x0, x1) x [y0, y1) of a 320-wide picture
     // with at least the screen's rows, written one row up into the screen. A block
     // reaching an edge is cut to the pixels whose neighbours all exist, columns
-    // 1..width-2 and rows 1..height-2. Not used by the game.
+    // 1..width-2 and rows 1..height-2. In the drawing aids library, which the
+    // game does not link.
     void blur(const uint16_t* source, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
 };

@@ -7,7 +7,10 @@
 // - without a sound device, libmikmod's own choice falls to its silent driver
 //   and the game plays silently, as the Linux launcher says;
 // - a Windows program has no console, so when start-up fails, everything it
-//   wrote to stderr is shown in a message box as well.
+//   wrote to stderr is shown in a message box as well;
+// - what the SDL 2 backend does differently here: the best score is kept in
+//   %APPDATA%, and the picture is drawn at the screen's own pixels.
+#include "backend/desktop.h"
 #include "datafiles.h"
 
 #include <SDL.h>
@@ -122,6 +125,15 @@ int main(int argc, char** argv) {
             fail("missing data file " + name + " (looked in " + dataFolder + ")");
     }
     if (waveOutGetNumDevs() == 0) std::fprintf(stderr, "snowtrek: no usable sound device, playing without sound\n");
+
+    // %APPDATA%\SNOWTREK\best-score, where a Windows program keeps what belongs
+    // to its player. The variable is read in the same code page the C library
+    // opens files in, so a folder name outside ASCII still reaches the same folder.
+    const char* appData = std::getenv("APPDATA");
+    keepBestScoreAt(appData && *appData ? std::string(appData) + "\\SNOWTREK\\best-score" : "", "APPDATA is not set");
+    // Drawn at the screen's own pixels, so that Windows does not stretch the
+    // crisp picture again, blurred, on a screen set to more than 100 %.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 
     const int status = gameMain(argc, argv);
     gameReturned = true;

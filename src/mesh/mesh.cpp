@@ -85,10 +85,8 @@ Mesh::Mesh(const char* aseFile, const char* textureFile, Screen* scr, uint16_t v
            uint16_t fCount, uint16_t tvCount)
     : texture(nullptr),
       screen(scr),
-      visible(1),
       pitch(150),
       yaw(0),
-      reserved(0),
       offsetX(0),
       offsetY(0),
       centerX(159),

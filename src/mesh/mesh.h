@@ -11,10 +11,8 @@
 struct Mesh {
     Image* texture;  // 256 x 256, owned
     Screen* screen;  // not owned
-    uint8_t visible;
     int16_t pitch;   // rotation about the model's x axis, hundredths of a radian
     int16_t yaw;     // rotation about the model's z axis
-    int16_t reserved;
     int16_t offsetX;
     int16_t offsetY;
     int16_t centerX;
@@ -50,9 +48,11 @@ struct Mesh {
     std::string readAse(FILE* f);
 
     void transform();
-    void plotVertices();
     void drawTextured();
     void texturedSpan(int32_t xa, int32_t y, int32_t ua, int32_t va, int32_t xb, int32_t ub, int32_t vb);
+
+    // Debugging aids, in the drawing aids library, which the game does not link.
+    void plotVertices();
     void drawFlat(int32_t red, int32_t green, int32_t blue);
     void flatSpan(int32_t xa, int32_t xb, int32_t y, int32_t red, int32_t green, int32_t blue);
 };

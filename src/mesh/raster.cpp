@@ -1,11 +1,12 @@
-// Filling the model's triangles row by row: affinely textured with back faces
-// culled (the game's), or in one flat colour (a debugging aid).
+// Filling the model's triangles row by row, affinely textured, with back faces
+// culled. (The flat-colour fill, a debugging aid, is in flat.cpp.)
 //
 // Clipped rows and columns are skipped by jumping the interpolation straight to
 // the first visible one, which lands on exactly the value that stepping there one
 // row or pixel at a time would have reached, so the inside of a clipped face is the
 // same as unclipped, and a face far off the screen costs nothing to walk.
 #include "gfx/tables.h"
+#include "mesh/corner.h"
 #include "mesh/divide.h"
 #include "mesh/mesh.h"
 
@@ -14,10 +15,6 @@
 
 namespace {
 
-// A face corner in whole pixels with its 16.16 texture coordinates.
-struct Corner {
-    int32_t x, y, u, v;
-};
 
 // The walkers and spans add their steps up in unsigned 32-bit arithmetic: the sum
 // wraps, and lands on the true value wherever that fits in 32 bits, as every
@@ -62,15 +59,6 @@ struct Walker {
     int32_t column() const { return int32_t(x) >> 8; }
 };
 
-// Two rounds of three compare-exchanges; corners on the same row keep their order.
-void sortByRow(Corner& a, Corner& b, Corner& c) {
-    for (int round = 0; round < 2; round++) {
-        if (a.y > b.y) std::swap(a, b);
-        if (c.y < b.y) std::swap(b, c);
-        if (c.y < a.y) std::swap(a, c);
-    }
-}
-
 // A horizontal edge does not move. The 8.8 x step is 256 × dx / rows (corners
 // are 16-bit, so that fits); dividing the 16.16 texture change by the row count
 // gives its step directly.
@@ -80,12 +68,6 @@ Step edgeStep(const Corner& from, const Corner& to) {
     const TextureSteps t =
         textureSteps(uint32_t(from.u), uint32_t(from.v), uint32_t(to.u), uint32_t(to.v), uint32_t(rows));
     return {uint32_t(divideTruncating(256 * (to.x - from.x), rows)), t.u, t.v};
-}
-
-// 8.8 flat-shading slope: 256 × dx / dy, 0 along a row.
-int64_t flatSlope(const Corner& from, const Corner& to) {
-    const int64_t rows = int64_t(to.y) - from.y;
-    return rows == 0 ? 0 : 256 * (int64_t(to.x) - from.x) / rows;
 }
 
 // The columns of one row a span may write, and where its texels come from.
@@ -135,7 +117,7 @@ void walkRows(SpanTarget target, int32_t first, int32_t end, Walker lw, const St
 }  // namespace
 
 void Mesh::drawTextured() {
-    if (!visible || !projected) return;
+    if (!projected) return;
     const int32_t rowFirst = clipTop;
     const int32_t rowEnd = std::min<int32_t>(clipBottom, screen->height);
     const int32_t left = clipLeft, right = std::min(int32_t(clipRight) - 1, screen->width - 1);
@@ -188,41 +170,4 @@ void Mesh::texturedSpan(int32_t xa, int32_t y, int32_t ua, int32_t va, int32_t x
     const SpanTarget target{screen->pixels + rowOffset320[y], texture->pixels, clipLeft,
                             std::min(int32_t(clipRight) - 1, screen->width - 1)};
     span(target, xa, uint32_t(ua), uint32_t(va), xb, uint32_t(ub), uint32_t(vb));
-}
-
-void Mesh::drawFlat(int32_t red, int32_t green, int32_t blue) {
-    if (!visible || !projected) return;
-    // flatSpan refuses rows outside these; not calling it for them saves the walk.
-    const int32_t rowFirst = clipTop, rowLast = clipBottom;
-
-    for (uint32_t n = 0; n < faceCount; n++) {
-        Corner k[3];
-        for (int c = 0; c < 3; c++) {
-            const uint16_t i = faces[3 * n + c];
-            k[c] = {projX[i], projY[i], 0, 0};
-        }
-        Corner &a = k[0], &b = k[1], &c = k[2];
-        sortByRow(a, b, c);
-        const int64_t topMid = flatSlope(a, b), topBot = flatSlope(a, c), midBot = flatSlope(b, c);
-        auto along = [](const Corner& from, int64_t slope, int32_t row) {
-            return int32_t(from.x + ((256 * (int64_t(row) - from.y) * slope) >> 16));
-        };
-        // Both parts fill the middle row, and the bottom row is filled too.
-        for (int32_t row = std::max(a.y, rowFirst); row <= std::min(b.y, rowLast); row++)
-            flatSpan(along(a, topMid, row), along(a, topBot, row), row, red, green, blue);
-        for (int32_t row = std::max(b.y, rowFirst); row <= std::min(c.y, rowLast); row++)
-            flatSpan(along(b, midBot, row), along(a, topBot, row), row, red, green, blue);
-    }
-}
-
-void Mesh::flatSpan(int32_t xa, int32_t xb, int32_t y, int32_t red, int32_t green, int32_t blue) {
-    if (y < clipTop || y > clipBottom || y >= screen->height) return;
-    int32_t left = std::min(xa, xb), right = std::max(xa, xb);
-    if (right <= left) return;
-    // Not masked: a component out of its range spills into its neighbour.
-    const uint16_t colour = uint16_t(uint32_t(red) << 11 | uint32_t(green) << 5 | uint32_t(blue));
-    left = std::max<int32_t>(left, clipLeft);
-    right = std::min({right, int32_t(clipRight), screen->width});
-    uint16_t* row = screen->pixels + rowOffset320[y];
-    for (int32_t x = left; x < right; x++) row[x] = colour;
 }

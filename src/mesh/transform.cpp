@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int64_t focalLength = 51200;  // 200 pixels, in 8.8
-constexpr uint16_t white = 0xFFFF;
 
 // Callers let their angle counters run on, so the reduced angle is kept. A negative
 // one (the game never makes any) lands in 0..627 too, never before the tables.
@@ -57,7 +56,6 @@ bool project(T x, T y, T z, const View& w, int16_t& column, int16_t& row) {
 }  // namespace
 
 void Mesh::transform() {
-    if (!visible) return;
     pitch = reduceAngle(pitch);
     yaw = reduceAngle(yaw);
     projected = 1;
@@ -80,14 +78,5 @@ void Mesh::transform() {
             projX[i] = centerX;
             projY[i] = centerY;
         }
-    }
-}
-
-void Mesh::plotVertices() {
-    if (!visible || !projected) return;
-    for (uint32_t i = 0; i < vertexCount; i++) {
-        const int32_t x = projX[i], y = projY[i];
-        if (x < 0 || x >= screen->width || y < 0 || y >= screen->height) continue;
-        screen->pixels[rowOffset320[y] + x] = white;
     }
 }

@@ -1,8 +1,9 @@
 // The page as an app, in headless Chromium: every game pixel the same whole
-// number of device pixels at any display scaling; a phone's buttons beside or
-// below the picture, never on it; fullscreen; the manifest, the service worker
-// and a start without a network; an update of the site; the loading bar and
-// every failed download said in words.
+// number of device pixels at any display scaling or browser zoom; a phone's
+// buttons beside or below the picture, never on it, and the advice to turn it
+// only where that helps; fullscreen; the manifest, the service worker and a
+// start without a network; an update of the site; the loading bar and every
+// failed download said in words, with a Retry where one can mend it.
 //
 //   node app_test.js SITE_DIR REFDIR SHOTDIR
 "use strict";
@@ -57,9 +58,23 @@ async function crispScale(browser, server) {
         "a new device pixel ratio makes a new scale (6 device pixels at 200 %)", JSON.stringify(await deviceScale(peek)));
   at = await deviceScale(peek);
   check(whole(at.x) && whole(at.y) && await unevenPixels(page, at) === 0, "with every game pixel square again");
+
+  // Browser zoom gives ratios a float cannot hold exactly: the picture's edges
+  // must still fall on device pixels, its outer rows and columns as sharp as the rest.
+  for (const ratio of [1.1, 0.9, 1.33, 1.75]) {
+    await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: ratio });
+    await waitFor(peek, `Math.abs(devicePixelRatio - ${ratio}) < 1e-3`, 3000);
+    await runner(peek, refDir).passes();
+    at = await deviceScale(peek);
+    const uneven = await unevenPixels(page, at);
+    check(whole(at.x) && whole(at.y) && whole(at.k) && Math.abs(at.k - at.ky) < 0.05 && uneven === 0,
+          `at a ratio of ${ratio} the picture's corner is on a device pixel and every game pixel square`,
+          JSON.stringify({ ...at, uneven }));
+  }
   await page.close();
 }
 
+const turnShown = `getComputedStyle(document.getElementById("turn")).display !== "none"`;
 const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 const buttons = `[...document.querySelectorAll("#touch button")].filter(b => b.offsetParent)
   .map(b => ({ label: b.getAttribute("aria-label"), ...JSON.parse(JSON.stringify(b.getBoundingClientRect())) }))`;
@@ -74,6 +89,9 @@ async function phone(browser, server) {
   let canvas = await peek(box("screen"));
   check((await peek(buttons)).every(b => b.y >= canvas.y + canvas.height && b.y + b.height <= 844),
         "held upright, the buttons stand below the picture");
+  check(await peek(turnShown), "and the page suggests turning the phone, which gives 4 device pixels a game pixel");
+  const highlight = await peek(`[...document.querySelectorAll("#touch button")].map(b => getComputedStyle(b).webkitTapHighlightColor)`);
+  check(highlight.every(c => c === "rgba(0, 0, 0, 0)"), "a held button shows no tap highlight", highlight.join());
   await page.screenshot({ path: path.join(shotDir, "phone-portrait.png") });
 
   await page.setViewport({ ...portrait, width: 844, height: 390, isLandscape: true });
@@ -100,6 +118,23 @@ async function phone(browser, server) {
   await page.close();
 }
 
+// Phones on which turning sideways gives no larger picture: the page does not
+// suggest it. Each is upright, its screen's size and ratio as it reports them,
+// its viewport that much shorter where the browser's bars take room.
+async function noTurn(browser, server) {
+  const phones = [[412, 915, 2.625, 0], [393, 851, 2.75, 0], [375, 667, 2, 0], [390, 844, 3, 56 + 24]];
+  for (const [width, height, ratio, bars] of phones) {
+    const { page, peek, cdp } = await openPage(browser, null, { width, height: height - bars, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+    await cdp.send("Emulation.setDeviceMetricsOverride", { width, height: height - bars, deviceScaleFactor: ratio, mobile: true,
+                                                          screenWidth: width, screenHeight: height });
+    await page.goto(server.url("site"), { waitUntil: "load" });
+    check(await waitFor(peek, running) && !await peek(turnShown),
+          `${width} x ${height} at ${ratio}${bars ? ` with ${bars} px of bars` : ""}: no suggestion to turn the phone`,
+          JSON.stringify(await peek("[screen.width, screen.height, innerWidth, innerHeight]")));
+    await page.close();
+  }
+}
+
 async function fullscreen(browser, server) {
   const { page, peek } = await openPage(browser, server.url("site"));
   check(await waitFor(peek, running), "the game starts in a window");
@@ -120,7 +155,7 @@ async function fullscreen(browser, server) {
   await page.keyboard.press("Escape");
   check(await waitFor(peek, "!" + inFullscreen, 3000), "Escape leaves fullscreen");
   await sleep(300);
-  check(!/Thanks/.test(await peek(line("notice"))) && /Esc quit/.test(await peek(line("controls"))),
+  check(!/has ended/.test(await peek(line("notice"))) && /Esc quit/.test(await peek(line("controls"))),
         "and the game plays on, Escape quitting it again");
   await page.click("#controls button");
   check(await waitFor(peek, inFullscreen, 3000), "the button enters fullscreen");
@@ -140,20 +175,39 @@ async function loading(browser, server) {
         await peek(line("notice")));
   await page.screenshot({ path: path.join(shotDir, "loading.png") });
   check(await waitFor(peek, running, 20000), "and then the game starts");
+  const wasmEnd = await peek(`performance.getEntriesByType("resource").find(e => /snowtrek\.wasm/.test(e.name)).responseEnd`);
+  const compiledFrom = await peek("window.__streamed[0]");
+  check(compiledFrom < wasmEnd - 500, "its code was being compiled while it still came in",
+        `compiling from ${compiledFrom} ms, the download ended at ${wasmEnd} ms`);
   await page.close();
 
-  const failures = { "missing-wasm": /snowtrek\.wasm is missing/, "missing-data": /snowtrek\.data is missing/,
-                     "cut-data": /snowtrek\.data broke off/, "short-data": /snowtrek\.data is \d+ KB where the game needs/,
-                     "missing-js": /its code \(snowtrek\.js\)/ };
-  for (const [mode, says] of Object.entries(failures)) {
+  // What each failure says, and whether it offers to try again: a missing or
+  // damaged file is the site's fault, which no retry mends.
+  const site = /The site is broken, not your connection/, connection = /Check the connection and try again/;
+  const failures = [["missing-wasm", [/snowtrek\.wasm is missing/, site], false],
+                    ["missing-data", [/snowtrek\.data is missing/, site], false],
+                    ["short-data", [/snowtrek\.data is \d+ KB where the game needs/, site], false],
+                    ["cut-data", [/snowtrek\.data broke off/, connection], true],
+                    ["missing-js", [/its code \(snowtrek\.js\)/], true]];
+  const retry = `(b => !!b && b.offsetWidth >= 48 && b.offsetHeight >= 48)(document.querySelector("#error button"))`;
+  for (const [mode, says, retries] of failures) {
     const broken = await openPage(browser, server.url(mode), { width: 800, height: 600 });
     const failed = await waitFor(broken.peek, "document.body.classList.contains('failed')", 10000);
     const text = await broken.peek(line("error"));
-    check(failed && says.test(text) && await broken.peek("getComputedStyle(document.getElementById('error')).display") !== "none",
+    check(failed && says.every(s => s.test(text)) && (retries || !connection.test(text)) &&
+          await broken.peek("getComputedStyle(document.getElementById('error')).display") !== "none",
           `${mode}: the page says so in words`, text);
-    if (mode === "missing-data") await broken.page.screenshot({ path: path.join(shotDir, "missing-data.png") });
+    check(await broken.peek(retry) === retries, `${mode}: ${retries ? "a" : "no"} Retry button`);
+    if (mode === "missing-data" || mode === "cut-data") await broken.page.screenshot({ path: path.join(shotDir, `${mode}.png`) });
     await broken.page.close();
   }
+  // The line comes back: Retry starts the game.
+  const flaky = await openPage(browser, server.url("flaky-data"), { width: 800, height: 600 });
+  check(await waitFor(flaky.peek, retry, 10000), "a download that broke off offers to try again");
+  server.mend();
+  await flaky.page.click("#error button");
+  check(await waitFor(flaky.peek, running, 20000), "and Retry starts the game");
+  await flaky.page.close();
 }
 
 // The default context, as a player's browser is: installability is not judged
@@ -205,17 +259,19 @@ async function update(browser) {
   const sw = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
   fs.writeFileSync(path.join(copy, "sw.js"), sw.replace(/(const cacheName = prefix \+ ")([0-9a-f]+)"/, "$1$2-next\""));
   const html = fs.readFileSync(path.join(copy, "index.html"), "utf8");
-  fs.writeFileSync(path.join(copy, "index.html"), html.replace("<title>SNOWTREK</title>", "<title>SNOWTREK next</title>"));
+  // (A mark the game leaves alone: it sets the title itself as it starts.)
+  fs.writeFileSync(path.join(copy, "index.html"), html.replace("<title>", '<meta name="site" content="next"><title>'));
   await page.reload({ waitUntil: "load" });
   check(await waitFor(peek, `${caches}.then(k => k !== ${JSON.stringify(first)} && JSON.parse(k).length === 1 && /-next$/.test(JSON.parse(k)[0]))`, 10000),
         "the next visit brings the new site's cache and drops the old", `${first} -> ${await peek(caches)}`);
   await page.reload({ waitUntil: "load" });
-  check(await peek("document.title") === "SNOWTREK next" && await waitFor(peek, running), "and the visit after it plays the new site");
+  check(await peek(`!!document.querySelector('meta[name="site"][content="next"]')`) && await waitFor(peek, running),
+        "and the visit after it plays the new site");
   await page.close();
   await server.stop();
   fs.rmSync(copy, { recursive: true, force: true });
 }
 
 // A window on a screen larger than itself, so that fullscreen has room to grow.
-runParts(site, [crispScale, phone, fullscreen, loading, update, installedAndOffline],
+runParts(site, [crispScale, phone, noTurn, fullscreen, loading, update, installedAndOffline],
          { defaultViewport: null, args: ["--window-size=1000,700", "--screen-info={0,0 1600x1000}"] });

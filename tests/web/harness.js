@@ -61,6 +61,13 @@ function pageHooks() {
   window.__plugPad = () => { padPlugged = true; };
   window.__padButton = (i, on) => { pad.buttons[i] = { pressed: on, touched: on, value: on ? 1 : 0 }; pad.timestamp++; };
   window.__padStick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp++; };
+  // Whether the game's code was compiled as it downloaded.
+  window.__streamed = [];
+  const compileStreaming = WebAssembly.compileStreaming;
+  WebAssembly.compileStreaming = function (source) {
+    window.__streamed.push(performance.now());
+    return compileStreaming.call(this, source);
+  };
   window.__frames = n => new Promise(done => {
     const step = () => (n-- > 0 ? requestAnimationFrame(step) : done(1));
     step();
@@ -86,9 +93,10 @@ async function openPage(browser, target, viewport, context) {
   return { page, peek, cdp, context };
 }
 
+// A page that reloads meanwhile is not there to answer: it is asked again.
 async function waitFor(peek, expression, ms = 15000) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(50))
-    if (await peek(expression)) return true;
+    if (await peek(expression).catch(() => false)) return true;
   return false;
 }
 
@@ -142,8 +150,11 @@ function skierX(screen) {
 const sameFrames = (a, b) => rectDiff(a, b, 0, 0, 320, 240) === 0;
 
 // Runs each part with the site served and the browser started, each part's
-// failure its own, and ends the process with the count.
+// failure its own, and ends the process with the count. WEB_TEST_PARTS=a,b
+// runs only the parts of those names.
 async function runParts(site, parts, launchOptions = {}) {
+  const only = process.env.WEB_TEST_PARTS;
+  if (only) parts = parts.filter(part => only.split(",").includes(part.name));
   const server = await serveSite(site);
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",

@@ -1,7 +1,8 @@
 // The game in the page as a player meets it, in headless Chromium: the game's
 // frames against the desktop's, the keys, the pause that holds and falls
-// silent, the page left and come back to, the sound, the touch buttons, the
-// gamepad, the end of a game and the best score kept.
+// silent, the page left and come back to, the sound, the touch buttons and
+// what each gives the game, the gamepad, the end of a game and playing again,
+// and the best score kept.
 //
 //   node page_test.js SITE_DIR REFDIR SHOTDIR
 //
@@ -10,11 +11,19 @@
 // reads go through the debugging protocol without a user gesture, so that
 // the browser's hold on sound before the first key press stays in force.
 "use strict";
+const fs = require("fs");
 const path = require("path");
 const { check, sleep, openPage, waitFor, running, line, runner, rectDiff, textMisses, skierX, sameFrames, runParts } =
   require("./harness");
 
 const [site, refDir, shotDir] = process.argv.slice(2);
+
+// The game's keys by name, from the one list of them.
+const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../src/backend/keys.h"), "utf8")
+  .matchAll(/X\((key\w+), *(\d+)\)/g)].map(m => [m[1], Number(m[2])]));
+// The page's state once a game has ended, and a fresh game after it.
+const ended = `document.body.classList.contains("ended") && /The game has ended/.test(${line("notice")})`;
+const freshGame = `!window.__before && !document.body.classList.contains("ended") && ${running}`;
 
 async function keyHeld(page, run, key) {
   await page.keyboard.down(key);
@@ -28,6 +37,10 @@ async function keyboardGame(browser, server) {
   const run = runner(peek, refDir);
   check(await waitFor(peek, running), "the game starts in the page");
   check(await peek("document.title") === "SNOWTREK", "the page is titled SNOWTREK");
+  const wasm = await peek(`JSON.parse(JSON.stringify(performance.getEntriesByType("resource").find(e => /snowtrek\.wasm/.test(e.name))))`);
+  check(wasm && wasm.encodedBodySize < wasm.decodedBodySize / 2 && await peek("window.__streamed.length") === 1,
+        "the game's code comes packed, in less than half its size, to be compiled as it arrives",
+        wasm && `${wasm.encodedBodySize} of ${wasm.decodedBodySize} bytes`);
   check(await peek("document.getElementById('screen').getBoundingClientRect().width") === 960,
         "the canvas is scaled to the largest whole multiple that fits (3x in 1000 x 800)");
   check(await peek("getComputedStyle(document.getElementById('screen')).imageRendering") === "pixelated",
@@ -136,11 +149,71 @@ async function keyboardGame(browser, server) {
   check(backLoud > 0.02, "= brings the music back", `peak ${backLoud}`);
 
   await keyHeld(page, run, "Escape");
-  check(await waitFor(peek, `/Thanks for playing/.test(${line("notice")})`, 3000), "Escape ends the game and the page says so");
+  check(await waitFor(peek, ended, 3000), "Escape ends the game at once and the page says so");
+  check(await peek(line("notice")) === "The game has ended. Play again or press Return, Space or B" &&
+        await peek("getComputedStyle(document.getElementById('controls')).display") === "none",
+        "the lines say how to play again, in place of the controls", await peek(line("notice")));
+  check(await peek("document.getElementById('notice').getBoundingClientRect().bottom") <= 800, "within the window");
+  const again = await peek(`(b => b && { focused: document.activeElement === b, text: b.textContent,
+    ...JSON.parse(JSON.stringify(b.getBoundingClientRect())) })(document.querySelector("#notice button"))`);
+  check(again && again.text === "Play again" && again.focused && again.width >= 48 && again.height >= 48,
+        "Play again has the focus and is at least 48 x 48", JSON.stringify(again));
   await page.screenshot({ path: path.join(shotDir, "ended.png") });
-  await peek("window.__before = true");
-  await page.click("#notice button");
-  check(await waitFor(peek, "!window.__before && " + running) && !/Thanks/.test(await peek(line("notice"))), "Play again starts a fresh game");
+  await page.close();
+}
+
+// After a quit, each of these starts a fresh game: the keys the lines name,
+// Enter on the focused button among them, and a click.
+async function playAgain(browser, server) {
+  const { page, peek } = await openPage(browser, server.url("site"), { width: 1000, height: 800 });
+  const run = runner(peek, refDir);
+  const ways = [["Return", () => page.keyboard.press("Enter")], ["Space", () => page.keyboard.press("Space")],
+                ["B", () => page.keyboard.press("b")], ["a click on Play again", () => page.click("#notice button")]];
+  for (const [how, act] of ways) {
+    check(await waitFor(peek, running), `the game runs before the quit that ${how} follows`);
+    await peek("window.__before = true");
+    await keyHeld(page, run, "Escape");
+    if (!check(await waitFor(peek, ended, 3000), "Escape ends it")) break;
+    await act();
+    check(await waitFor(peek, freshGame), `${how} plays again`);
+  }
+  await page.close();
+}
+
+// The player leaves the page (another tab in front) on the story and on the
+// credits: both stand still while away and go on as they were, B stepping on at
+// once; P still pauses them.
+async function titlesLeft(browser, server) {
+  const { page, peek } = await openPage(browser, server.url("site"), { width: 1000, height: 800 });
+  const run = runner(peek, refDir);
+  check(await waitFor(peek, running), "the game starts for the title screens");
+  await peek("window.__advance(1001)");
+  await run.passes();
+  const away = async () => {
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    const hidden = await waitFor(peek, "document.hidden", 3000);
+    await peek("window.__advance(30000)");
+    await sleep(300);
+    await page.bringToFront();
+    await other.close();
+    await run.passes();
+    return hidden;
+  };
+  for (const [screen, next, ref] of [["story", "credits", "credits-text.png"], ["credits", "play", "status-text.png"]]) {
+    const before = await run.screen();
+    check(await away(), `the page is hidden on the ${screen}`);
+    check(sameFrames(before, await run.screen()), `the ${screen} stands as it was left`);
+    check(await peek(line("status")) === "", `and is not paused`, await peek(line("status")));
+    await run.stepWith(() => keyHeld(page, run, "Enter"));
+    check(textMisses(await run.screen(), await run.ref(ref)) === 0, `Return at once steps from the ${screen} to the ${next}`);
+  }
+  await keyHeld(page, run, "Escape");
+  await waitFor(peek, ended, 3000);
+  await page.reload({ waitUntil: "load" });
+  check(await waitFor(peek, running), "the game starts again");
+  await keyHeld(page, run, "p");
+  check(await waitFor(peek, `${line("status")} === "paused: press P to go on"`, 3000), "P pauses the story");
   await page.close();
 }
 
@@ -171,15 +244,75 @@ async function touchGame(browser, server) {
   const paused = await run.screen();
   await run.ticks(10);
   check(sameFrames(paused, await run.screen()), "⏸ pauses the game");
-  check(await peek(line("status")) === "paused: tap \u23F8\uFE0E to go on", "the page's line says to tap ⏸",
-        await peek(line("status")));
+  check(await peek(line("status")) === "paused: tap the pause button to go on",
+        "the page's line says, in words any font has, to tap the pause button", await peek(line("status")));
   await page.screenshot({ path: path.join(shotDir, "touch.png") });
   await tapOn("pause");
   await run.ticks(2);
   check(!sameFrames(paused, await run.screen()), "a second ⏸ goes on");
+
+  // QUIT asks first; the question stands for 3 s.
+  const quit = 'document.querySelector(\'#touch button[aria-label="quit"]\')';
   await tapOn("quit");
-  check(await waitFor(peek, `/Thanks for playing/.test(${line("notice")})`, 3000), "QUIT ends the game");
+  await run.ticks(2);
+  check(!await peek(ended) && await peek(line("notice")) === "tap QUIT again to quit" &&
+        await peek(`${quit}.classList.contains("asking")`), "a first tap on QUIT only asks", await peek(line("notice")));
+  await sleep(3300);
+  check(await peek(line("notice")) === "" && !await peek(`${quit}.classList.contains("asking")`), "and the question goes after 3 s");
+  await tapOn("quit");
+  await sleep(1000);
+  await tapOn("quit");
+  check(await waitFor(peek, ended, 3000), "a second tap within 3 s ends the game");
+  const shown = await peek(`Object.fromEntries([...document.querySelectorAll("#touch button")].map(b =>
+    [b.getAttribute("aria-label"), getComputedStyle(b).visibility === "visible" && !b.hidden]))`);
+  check(Object.entries(shown).every(([label, visible]) => visible === ["B", "fullscreen"].includes(label)),
+        "then only B and fullscreen show among the buttons", JSON.stringify(shown));
+  check(await peek(line("notice")) === "The game has ended. Play again or tap B", "the lines say how to play again",
+        await peek(line("notice")));
+  await page.screenshot({ path: path.join(shotDir, "touch-ended.png") });
+  await peek("window.__before = true");
+  await tapOn("B");
+  check(await waitFor(peek, freshGame), "and B plays again");
   await page.close();
+}
+
+// A press on each on-screen button holds the key the game's list gives its
+// name, and nothing else; ⛶ is the browser's fullscreen. A touch held over
+// several passes shows what each pass saw.
+async function buttonTaps(browser, server) {
+  const { page, peek } = await openPage(browser, server.url("site"), { width: 390, height: 844, isMobile: true, hasTouch: true });
+  const run = runner(peek, refDir);
+  check(await waitFor(peek, running), "the game starts for the button taps");
+  const centre = async label => {
+    const box = await (await page.$(`#touch button[aria-label="${label}"]`)).boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  const held = names => peek(`JSON.stringify(${JSON.stringify(names.map(n => keys[n]))}.filter(k => Module._keyHeldInPass(k)))`);
+  const table = [["left", "keyLeft"], ["right", "keyRight"], ["pause", "keyP"], ["pause", "keyP"], ["music off", "keyMinus"],
+                 ["music on", "keyPlus"], ["B", "keySpace"], ["quit", "keyEscape"]];
+  const all = [...new Set(table.map(([, name]) => name))];
+  for (const [label, name] of table) {
+    if (label === "quit") {  // the first tap asks
+      await page.touchscreen.tap(...await centre(label));
+      await run.passes();
+    }
+    await page.touchscreen.touchStart(...await centre(label));
+    await run.passes();
+    const during = await held(all);
+    await page.touchscreen.touchEnd();
+    await run.passes();
+    const after = await held(all);
+    check(during === JSON.stringify([keys[name]]) && (label === "quit" || after === "[]"),
+          `${label} holds ${name} (${keys[name]}) while pressed, and only that`, `${during} then ${after}`);
+  }
+  await page.close();
+
+  const full = await openPage(browser, server.url("site"), { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true });
+  check(await waitFor(full.peek, running), "the game starts sideways");
+  const box = await (await full.page.$('#touch button[aria-label="fullscreen"]')).boundingBox();
+  await full.page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  check(await waitFor(full.peek, "!!document.fullscreenElement", 3000), "⛶ enters fullscreen");
+  await full.page.close();
 }
 
 // The standard layout's numbers in the Gamepad API.
@@ -219,9 +352,9 @@ async function gamepadGame(browser, server) {
 
   await hold(padGuide);
   await run.ticks(1);
-  check(!/Thanks/.test(await peek(line("notice"))), "Guide does not quit");
+  check(!await peek(ended), "Guide does not quit");
   await hold(padBack);
-  check(await waitFor(peek, `/Thanks for playing/.test(${line("notice")})`, 3000), "Back on a gamepad quits");
+  check(await waitFor(peek, ended, 3000), "Back on a gamepad quits");
   await page.close();
 }
 
@@ -242,7 +375,7 @@ async function bestScore(browser, server) {
     await run.ticks(1);
   }
   await keyHeld(page, run, "Escape");
-  check(await waitFor(peek, `/Thanks/.test(${line("notice")})`, 3000) && await peek(line("status")) === "best 000100",
+  check(await waitFor(peek, ended, 3000) && await peek(line("status")) === "best 000100",
         "a game that caught a present leaves its score as the best", await peek(line("status")));
   await page.close();
   const again = await openPage(browser, server.url("site"), { width: 1000, height: 800 }, context);
@@ -269,4 +402,4 @@ async function bestScore(browser, server) {
   await refused.page.close();
 }
 
-runParts(site, [keyboardGame, gamepadGame, touchGame, bestScore]);
+runParts(site, [keyboardGame, playAgain, titlesLeft, gamepadGame, touchGame, buttonTaps, bestScore]);

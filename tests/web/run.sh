@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The browser edition end to end: the game in the page (page_test.js) against
-# references made by the desktop build, the page as an app (app_test.js), then
-# the replay of a whole game under node, whose every frame must hash as the
-# desktop's record says.
+# The browser edition end to end: the site's server (server_test.js), the game
+# in the page (page_test.js) against references made by the desktop build, the
+# page as an app (app_test.js), then the replay of a whole game under node,
+# whose every frame must hash as the desktop's record says.
 #   tests/web/run.sh DESKTOP_BUILD SITE WEB_WORK
 set -euo pipefail
 build=$(cd "${1:?desktop build dir}" && pwd)
@@ -25,6 +25,9 @@ printf '20 shot story\n21 end\n' >"$ref/story.script"
 "$build/snowtrek-text" "$ref/status-text.png" 10 10 "score 000000   misses ....."
 
 status=0
+# The site's own server and its packed files (no browser).
+node tests/web/server_test.js "$site" || status=1
+
 shots=$work/shots
 mkdir -p "$shots"
 for test in page_test app_test; do

@@ -1,20 +1,24 @@
 // The site as a host serves it, on a free port of 127.0.0.1, and as hosts fail:
-// the first folder of the path picks how. /site/ serves every file as it is;
+// the first folder of the path picks how. /site/ serves every file as the
+// site's own server does (scripts/web-server.js: packed, typed, cached);
 // /missing-data/, /missing-wasm/ and /missing-js/ answer 404 for that file;
-// /cut-data/ promises the whole .data and breaks the connection halfway;
-// /short-data/ serves half the .data as if it were whole; /slow/ sends the
-// .wasm and .data in small pieces, 20 a second. stop() is the network going
-// away: the server closes and drops every open connection.
+// /cut-data/ promises the whole .data and breaks the connection halfway, and
+// /flaky-data/ does so until mend() is called; /short-data/ serves half the .data
+// as if it were whole; /slow/ sends the .wasm and .data in small pieces, 20 a
+// second. stop() is the network going away: the server closes and drops every
+// open connection.
 "use strict";
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const { sendSiteFile } = require("../../scripts/web-server");
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
                 ".webmanifest": "application/manifest+json", ".data": "application/octet-stream" };
 
 function serveSite(site) {
   const sockets = new Set();
+  let mended = false;
   const server = http.createServer((request, response) => {
     const [, mode, name = ""] = decodeURIComponent(new URL(request.url, "http://x").pathname).split("/");
     const file = name || "index.html";
@@ -25,9 +29,10 @@ function serveSite(site) {
       response.end("not found");
       return;
     }
+    if (mode === "site") return sendSiteFile(site, file, request, response);
     const bytes = fs.readFileSync(full);
     const headers = { "Content-Type": types[ext] || "application/octet-stream" };
-    if (ext === ".data" && mode === "cut-data") {
+    if (ext === ".data" && (mode === "cut-data" || (mode === "flaky-data" && !mended))) {
       response.writeHead(200, { ...headers, "Content-Length": bytes.length });
       response.write(bytes.subarray(0, bytes.length >> 1), () => setTimeout(() => request.socket.destroy(), 100));
     } else if (ext === ".data" && mode === "short-data") {
@@ -52,6 +57,7 @@ function serveSite(site) {
   });
   return new Promise(ready => server.listen(0, "127.0.0.1", () => ready({
     url: mode => `http://127.0.0.1:${server.address().port}/${mode}/`,
+    mend: () => { mended = true; },
     stop: () => new Promise(done => {
       server.close(done);
       for (const socket of sockets) socket.destroy();

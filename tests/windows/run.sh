@@ -77,22 +77,7 @@ grep -q $'^SNOWTREK is free software under the MIT licence' "$folder/README.txt"
     grep -q 'MIT licence' "$folder/README.txt" || fail "README.txt names no licence"
 grep -q $'\r$' "$folder/README.txt" || fail "README.txt has no CR LF line ends"
 
-# Every frame the Linux replay draws on the story screen in its first minute.
-printf '1200 end\n' >"$tmp/story.script"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bounded "$build/snowtrek-replay" "$tmp/story.script" |
-    awk '!/^data\// { print $2 }' >"$tmp/story-hashes"
-# The replay's hash (FNV-1a over the RGB565 pixels) of a screenshot in the game's
-# own 320 x 240 pixels.
-frame_hash() {
-    convert "$tmp/$1.png" rgb:- | python3 -c '
-import sys
-data, h = sys.stdin.buffer.read(), 1469598103934665603
-for i in range(0, len(data), 3):
-    p = (data[i] >> 3) << 11 | (data[i + 1] >> 2) << 5 | data[i + 2] >> 3
-    for byte in (p & 0xFF, p >> 8):
-        h = ((h ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-print("%016x" % h)'
-}
+story_hashes "$build"
 # Keys go to the window itself: Xvfb has no window manager to give it the focus.
 # (xdotool's complaint that Xvfb has no focused window is no news.)
 press() { hold "$1" 0.3; }
@@ -109,7 +94,7 @@ geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = 960x720 ] || fail "the window is $geometry, not 3 x 320x240"
 xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window shows no icon"
 expect_text story "${story_texts[@]}"
-grep -qx "$(frame_hash story)" "$tmp/story-hashes" || fail "the story screen is no frame of the Linux replay"
+is_story_frame story || fail "the story screen is no frame of the Linux replay"
 expect_title "SNOWTREK (best 001600)"
 press p
 expect_title "SNOWTREK (best 001600, paused)"
@@ -121,8 +106,12 @@ sleep 1
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = 640x480 ] || fail "resized to 700x500, the window is $geometry, not 640x480"
 press F11
-sleep 1
-geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+# Wine on a loaded machine may take a few seconds to fill the screen.
+for _ in $(seq 1 20); do
+    sleep 0.5
+    geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+    [ "$geometry" = "$xvfb_screen" ] && break
+done
 [ "$geometry" = "$xvfb_screen" ] || fail "F11: the window is $geometry, not the screen's $xvfb_screen"
 press F11
 sleep 1

@@ -19,6 +19,9 @@ constexpr uint8_t kOrderEnd = 255;
 constexpr uint8_t kChannelOff = 128;   // added to a channel's pan: not used
 constexpr uint16_t kStereo = 1, kInstruments = 4, kLinearSlides = 8;
 constexpr uint8_t kMiddleC = 60;
+// The mixing volume, which libopenmpt alone reads: at 48 it played the music
+// 2.5 dB under libmikmod and xmp, which mix as if it were 64.
+constexpr uint8_t kMixingVolume = 64;
 
 struct Bytes {
     std::vector<uint8_t> b;
@@ -127,7 +130,7 @@ std::vector<uint8_t> writeIt(const Module& m)
     f.u16(kStereo | kInstruments | kLinearSlides);
     f.u16(0);                                // no message, no MIDI configuration
     f.u8(m.globalVolume);
-    f.u8(48);                                // mixing volume
+    f.u8(kMixingVolume);
     f.u8(m.initialSpeed);
     f.u8(m.initialTempo);
     f.u8(128);                               // full stereo separation

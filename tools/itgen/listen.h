@@ -31,6 +31,18 @@ struct Note {
                         // its channel; 0 if that note cuts it
 };
 
+// A row that changes a sounding note's volume (a volume slide, a note cut,
+// a volume of its own) before a note that repeats its pitch: the damping
+// that keeps the repeat's cut quiet. The player steps the volume at the
+// row's ticks.
+struct Damp {
+    double time;        // the row's start, seconds from the section's start
+    int row, channel;
+    int ticks;          // the row's speed
+    int tickFrames;     // frames a tick lasts
+    int param;          // the slide's parameter (Dxy), 0 for a cut or a volume
+};
+
 // One section as the player walks it: from its first position until the
 // jump back to it (or the end of the order list).
 struct Score {
@@ -39,6 +51,7 @@ struct Score {
     std::vector<bool> repeatsCut;     // per instrument: a note repeating the one still sounding cuts it
     bool linearSlides = false;
     std::vector<Note> notes;          // in time order
+    std::vector<Damp> damps;          // in time order
     int rows = 0;
     double loopSeconds = 0;           // when the section jumps back
     double loopStart = 0;             // where that jump lands, first time through
@@ -150,6 +163,25 @@ inline std::string readSection(const std::string& path, int position, int rate, 
             out.loopStart = double(entered[jump].first) / rate;
             out.loopRow = entered[jump].second;
         }
+        // Damping counts only before a repeat of the pitch it damps, across
+        // the jump back too. What it leaves is too little to move the
+        // repeat's pitch: the repeat need not wait for it to fade.
+        std::vector<Damp> damps;
+        for (const Damp& d : out.damps) {
+            Note *before = nullptr, *after = nullptr, *again = nullptr;
+            for (Note& n : out.notes) {
+                if (n.channel != d.channel) continue;
+                if (n.row <= d.row) before = &n;
+                else if (!after) after = &n;
+                if (!again && n.row >= out.loopRow) again = &n;
+            }
+            if (!after) after = again;
+            if (before && after && before->note == after->note) {
+                damps.push_back(d);
+                before->fade = 0;
+            }
+        }
+        out.damps = std::move(damps);
         // A repeat of the note still sounding, where the instrument cuts it, does not wait for its fade.
         std::vector<int> last(kMaxChannels, -1);
         for (size_t i = 0; i < out.notes.size(); ++i) {
@@ -186,6 +218,13 @@ inline std::string readSection(const std::string& path, int position, int rate, 
                 const int fadeout = c.instrument <= int(out.fadeouts.size()) ? out.fadeouts[c.instrument - 1] : 0;
                 out.notes.push_back({double(frames) / rate, out.rows, ch, c.note, c.instrument, c.volume,
                                      fadeout ? tick * 1024 / fadeout : 0.0});
+            }
+            for (int ch = 0; ch < kMaxChannels; ++ch) {
+                const detail::Cell& c = line[ch];
+                const bool cut = c.command == 19 && (c.param >> 4) == 0xC;
+                if (c.note < 0 && (c.command == 4 || cut || (c.volume >= 0 && c.volume <= 64)))
+                    out.damps.push_back({double(frames) / rate, out.rows, ch, speed, framesPerTick(rate, tempo),
+                                         c.command == 4 ? c.param : 0});
             }
             frames += long(speed) * framesPerTick(rate, tempo);
             ++out.rows;
@@ -452,6 +491,40 @@ inline void startLevels(const std::vector<float>& x, int rate, const std::vector
         if (size_t((channel[i].time + 0.045) * rate) > x.size()) continue;
         (repeat[i] ? repeats : changes).push_back(level[i] - reference);
     }
+}
+
+// How far the volume steps of damped rows stand out in `x`: at each tick of
+// each row of `damps` but its first (where a slide leaves the volume alone
+// and other parts' notes start), the largest sample-to-sample step within
+// two samples of the tick, in dB over the largest in the rest of the 3 ms
+// either side. A player that steps the volume with no ramp clicks there, on
+// the tick's first sample; the steepest stretch of a smooth wave spans more
+// than that, so it does not count.
+inline std::vector<double> tickJumps(const std::vector<float>& x, int rate, const std::vector<Damp>& damps)
+{
+    std::vector<double> out;
+    std::vector<size_t> ticks;
+    for (const Damp& d : damps)
+        for (int k = 0; k < d.ticks; ++k) ticks.push_back(size_t(std::llround(d.time * rate)) + size_t(k) * d.tickFrames);
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());   // parts damped together tick together
+    constexpr size_t kNear = 2;
+    const size_t three = size_t(3 * rate / 1000);
+    for (size_t at : ticks) {
+        if (at < three || at + three > x.size()) continue;
+        const double jump = largestStep(x, at - kNear, at + kNear + 1);
+        const double around = std::max(largestStep(x, at - three, at - kNear), largestStep(x, at + kNear + 1, at + three));
+        if (jump > 0) out.push_back(decibels(jump / std::max(around, 1e-9)));
+    }
+    return out;
+}
+
+// Third-octave bands (a sixth of an octave either side of `centre`) as a
+// share of the whole energy of a spectrum, in dB.
+inline double thirdOctave(const std::vector<double>& power, int rate, double centre)
+{
+    const double share = bandShare(power, rate, centre * std::pow(2.0, -1.0 / 6), centre * std::pow(2.0, 1.0 / 6));
+    return 10 * std::log10(std::max(share, 1e-12));
 }
 
 } // namespace listen

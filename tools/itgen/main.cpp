@@ -42,8 +42,9 @@ int writeModule(const char* path)
     if (!writeFile(path, bytes)) return 1;
     std::printf("%s: %zu bytes\n", path, bytes.size());
     for (const SectionTiming& t : {playTiming(), titleTiming()})
-        std::printf("  %-8s positions %d-%d, %d rows at speed %d tempo %d: %.1f s before it loops\n", t.name,
-                    t.firstPosition, t.firstPosition + t.positions - 1, t.rows, t.speed, t.tempo, t.seconds());
+        std::printf("  %-8s positions %d-%d, %d rows at speed %d tempo %d: %.1f s before it loops, then %.1f s a time "
+                    "round\n", t.name, t.firstPosition, t.firstPosition + t.positions - 1, t.rows, t.speed, t.tempo,
+                    t.seconds(), t.loopSeconds());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "report.h"
 
 #include "listen.h"
+#include "players.h"
 #include "song.h"
 
 #include <cstdio>
@@ -392,6 +393,117 @@ void printArpeggio(const Section& s)
                 under, list.c_str());
 }
 
+// What one player makes of one section: its level, its brightness, the
+// title tune's lead over the rest, and how the damped rows' ticks stand out.
+struct Heard {
+    double level = 0;                 // dBFS RMS of the mono sum, once round
+    double above2k = 0;               // share of the energy above 2 kHz
+    std::vector<double> bands;        // third-octave shares at kBands, dB
+    std::vector<double> leads;        // the tune over the rest in its band, dB
+    std::vector<double> ticksMix;     // damped rows' ticks in the full mix, dB over their surroundings
+    std::vector<double> ticksAlone;   // the same in each damped part heard alone
+};
+
+constexpr double kBands[] = {2500, 3150, 4000, 5000, 6300, 8000, 10000};
+constexpr int kDampedParts[] = {kLeadPart, kHarmonyPart, kBassPart, kChordsPart};
+
+// The figures of `Heard` from a rendering of the whole mix and of each part
+// that damps alone (by index into kParts), over the section's first time round.
+Heard measure(const Section& s, const Audio& mix, const std::map<int, const Audio*>& alone)
+{
+    Heard h;
+    const size_t end = std::min(mix.frames(), mix.at(s.score.loopSeconds));
+    const std::vector<float> x = mix.mono();
+    h.level = listen::decibels(listen::rms(x, 0, end));
+    const std::vector<double> power = listen::spectrum(x, 0, end);
+    h.above2k = listen::bandShare(power, mix.rate, 2000, 22050);
+    for (double centre : kBands) h.bands.push_back(listen::thirdOctave(power, mix.rate, centre));
+    h.ticksMix = listen::tickJumps(x, mix.rate, s.score.damps);
+    for (const auto& [p, audio] : alone) {
+        std::vector<listen::Damp> damps;
+        for (const listen::Damp& d : s.score.damps)
+            if (kParts[p].channels >> d.channel & 1) damps.push_back(d);
+        const std::vector<double> t = listen::tickJumps(audio->mono(), audio->rate, damps);
+        h.ticksAlone.insert(h.ticksAlone.end(), t.begin(), t.end());
+        if (p != kLeadPart) continue;
+        // The players mix linearly: everything but the tune is the mix less the tune.
+        const std::vector<float> lead = audio->mono();
+        std::vector<float> rest(std::min(lead.size(), x.size()));
+        for (size_t i = 0; i < rest.size(); ++i) rest[i] = x[i] - lead[i];
+        h.leads = listen::bandLeads(lead, rest, mix.rate, s.score.on(kLead), s.score.loopSeconds);
+    }
+    return h;
+}
+
+// The same section in openmpt123 or xmp: the whole mix and the parts that damp.
+std::string hearIn(const players::OtherPlayer& player, const std::vector<char>& file, const Section& s, int subsong,
+                   Heard& out)
+{
+    const players::Scratch scratch(player);
+    mikrender::Rendering r;
+    if (std::string error = scratch.render(subsong, r, file); !error.empty()) return error;
+    const Audio mix(r);
+    std::map<int, std::unique_ptr<Audio>> parts;
+    std::map<int, const Audio*> alone;
+    for (int p : kDampedParts) {
+        if (std::string error = scratch.render(subsong, r, file, kParts[p].channels); !error.empty()) return error;
+        parts[p] = std::make_unique<Audio>(r);
+        alone[p] = parts[p].get();
+    }
+    out = measure(s, mix, alone);
+    return "";
+}
+
+void printPlayers(const std::vector<const char*>& names, const std::vector<std::vector<Heard>>& heard)
+{
+    auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    auto over = [](const std::vector<double>& v, double limit) {
+        return std::count_if(v.begin(), v.end(), [&](double d) { return d > limit; });
+    };
+    std::printf("\n## the three players\n\nEach section once round in every player (openmpt123 and xmp as "
+                "subsongs 0 and 1); levels of the mono sum.\n\n|");
+    for (const char* n : names) std::printf(" | %s", n);
+    std::printf(" |\n|---|");
+    for (size_t i = 0; i < names.size(); ++i) std::printf("---|");
+    std::printf("\n");
+    const char* sections[] = {"in play", "title"};
+    auto row = [&](const char* what, auto figure) {
+        for (int sec = 0; sec < 2; ++sec) {
+            std::printf("| %s: %s |", sections[sec], what);
+            for (size_t p = 0; p < names.size(); ++p) std::printf(" %s |", figure(heard[sec][p], sec, p).c_str());
+            std::printf("\n");
+        }
+    };
+    auto text = [](const char* format, auto... v) {
+        char b[96];
+        std::snprintf(b, sizeof b, format, v...);
+        return std::string(b);
+    };
+    row("level, dBFS RMS (against libmikmod)", [&](const Heard& h, int sec, size_t) {
+        return text("%.1f (%+.1f)", h.level, h.level - heard[sec][0].level);
+    });
+    row("energy above 2 kHz", [&](const Heard& h, int, size_t) { return text("%.2f %%", 100 * h.above2k); });
+    for (size_t b = 0; b < std::size(kBands); ++b) {
+        std::printf("| third-octave band at %.0f Hz, share in dB: in play / title (title against in play) |",
+                    kBands[b]);
+        for (size_t p = 0; p < names.size(); ++p)
+            std::printf(" %.1f / %.1f (%+.1f) |", heard[0][p].bands[b], heard[1][p].bands[b],
+                        heard[1][p].bands[b] - heard[0][p].bands[b]);
+        std::printf("\n");
+    }
+    row("tune over the rest in its third-octave band, dB (median, least)", [&](const Heard& h, int, size_t) {
+        return text("%.1f, %.1f", listen::median(h.leads),
+                    h.leads.empty() ? 0.0 : *std::min_element(h.leads.begin(), h.leads.end()));
+    });
+    row("ticks of damped rows over the 3 ms around them, full mix: worst dB (ticks over 3 dB of all)",
+        [&](const Heard& h, int, size_t) {
+            return text("%+.1f (%ld of %zu)", worst(h.ticksMix), long(over(h.ticksMix, 3)), h.ticksMix.size());
+        });
+    row("the same, each damped part alone", [&](const Heard& h, int, size_t) {
+        return text("%+.1f (%ld of %zu)", worst(h.ticksAlone), long(over(h.ticksAlone, 3)), h.ticksAlone.size());
+    });
+}
+
 } // namespace
 
 int analyse(const char* path)
@@ -403,6 +515,14 @@ int analyse(const char* path)
         std::fprintf(stderr, "itgen: %s: %s\n", path, error.c_str());
         return 1;
     }
+    std::vector<const players::OtherPlayer*> others;
+    for (const players::OtherPlayer* p : {&players::kOpenMpt, &players::kXmp})
+        if (p->installed()) others.push_back(p);
+        else std::fprintf(stderr, "itgen: %s is not installed (scripts/deps.sh installs it): left out\n", p->program);
+    std::vector<const char*> playerNames = {"libmikmod"};
+    for (const players::OtherPlayer* p : others) playerNames.push_back(p->library);
+    const std::vector<char> file = players::readFile(path);
+    std::vector<std::vector<Heard>> heard(2);
     for (int i = 0; i < 2; ++i) {
         Section s{names[i], positions[i], {}, {}, {}, {}};
         std::string error = listen::readSection(path, s.position, 44100, s.score);
@@ -437,6 +557,17 @@ int analyse(const char* path)
             printPad(s);
             printArpeggio(s);
         }
+        std::map<int, const Audio*> alone;
+        for (int p : kDampedParts) alone[p] = s.parts.at(p).get();
+        heard[i].push_back(measure(s, *s.mix, alone));
+        for (const players::OtherPlayer* p : others) {
+            heard[i].emplace_back();
+            if (const std::string error = hearIn(*p, file, s, i, heard[i].back()); !error.empty()) {
+                std::fprintf(stderr, "itgen: %s: %s\n", path, error.c_str());
+                return 1;
+            }
+        }
     }
+    printPlayers(playerNames, heard);
     return 0;
 }

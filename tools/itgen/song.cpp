@@ -19,9 +19,19 @@ constexpr int kRowsPerBeat = 4;
 constexpr int kRowsPerBar = 16;
 constexpr int kPatternRows = 64;
 
-constexpr int kPlaySpeed = 4, kPlayTempo = 118;     // about 177 beats a minute
-constexpr int kTitleSpeed = 6, kTitleTempo = 100;   // 100 beats a minute
+// Eight and twelve ticks a row: libmikmod steps a volume once a tick with no
+// ramp, and the more ticks a slide has, the smaller each step (at speed 4 and
+// 6 the rows were as long, the ticks twice as long). The instruments'
+// envelopes count ticks of this length (10.6 ms in play, 12.5 on the title).
+constexpr int kPlaySpeed = 8, kPlayTempo = 236;      // about 177 beats a minute
+constexpr int kTitleSpeed = 12, kTitleTempo = 200;   // 100 beats a minute
 constexpr int kPlayBars = 40, kTitleBars = 20;
+// Where the title's tune comes in, after its four-bar intro; going round, the
+// carol starts again there, the intro heard once, when the game jumps in.
+constexpr int kTitleLoopBar = 4;
+// The largest share of what is left, in per cent, that a slide damping a note
+// before a repeat takes on a tick, where the note is long enough.
+constexpr int kDampShare = 7;
 
 // The parts, then the two channels that carry the song's own commands.
 enum class Channel : uint8_t { kLead, kHarmony, kBass, kChord1, kChord2, kChord3, kBells, kDrums, kSpeed, kTempo };
@@ -109,6 +119,21 @@ const Chord& chordNamed(std::string_view name)
 // Bass between F-3 and E-4: low enough to carry, high enough for a small speaker.
 int bassNote(int pc) { return pc <= 4 ? 48 + pc : 36 + pc; }
 
+// The bass's second note over a chord: its fifth, or its third where the next
+// chord's root is that fifth, so the bass never repeats a note (a repeat
+// would have to be damped, and libmikmod clicks on every step of a slide).
+int halfwayBass(const Chord& c, const Chord* next)
+{
+    const int fifth = (c.root + 7) % 12;
+    return bassNote(next && next->root == fifth ? c.tones[1] : fifth);
+}
+
+// The chord of the event after `i` in `events`, if the line has one.
+const Chord* nextChord(const std::vector<Event>& events, size_t i)
+{
+    return i + 1 < events.size() ? &chordNamed(events[i + 1].name) : nullptr;
+}
+
 // Close voicing between G-4 and F#5, lowest tone first.
 std::array<int, 3> voicing(const Chord& c)
 {
@@ -141,6 +166,73 @@ int accent(int row)
 struct Dynamics {
     int lead, harmony, bass, chords, bells, drums;
 };
+
+// How a row damps: a slide of `amount` 64ths on every tick but the first
+// (D0x), or a fine slide of `amount` on the first tick alone (DFx), which
+// sets what the slides leave (they take multiples of the row's ticks).
+struct DampRow {
+    bool fine;
+    int amount;   // 1..14: D0F and DFF mean other things
+};
+
+// The rows that damp a note's last `rows` rows (`ticks` ticks a row) from
+// `volume` to `floor` or less, each step as small a share of what is left as
+// it can be: the fewest rows whose worst step takes kDampShare per cent or
+// less, or else the rows whose worst step is the least. A step that reaches
+// silence takes the whole of what is left.
+std::vector<DampRow> fall(int volume, int floor, int ticks, int rows)
+{
+    constexpr int kNever = 1 << 20;
+    std::vector<DampRow> best;
+    int bestWorst = kNever;
+    for (int m = 1; m <= rows; ++m) {
+        // worst[j][left]: the least worst share (per mille) of rows j.. from
+        // `left`; how[j][left]: the row j that gets it.
+        std::vector<std::vector<int>> worst(m + 1, std::vector<int>(volume + 1, kNever));
+        std::vector<std::vector<DampRow>> how(m, std::vector<DampRow>(volume + 1, DampRow{false, 0}));
+        for (int left = 0; left <= floor; ++left) worst[m][left] = 0;
+        for (int j = m - 1; j >= 0; --j)
+            for (int left = 1; left <= volume; ++left)
+                for (const bool fine : {false, true})
+                    for (int a = 1; a <= 14; ++a) {
+                        // A row's last step is the largest share of what is left.
+                        const int after = std::max(0, left - a * (fine ? 1 : ticks));
+                        const int w = std::max(after ? 1000 * a / (after + a) : 1000, worst[j + 1][after]);
+                        if (w < worst[j][left]) {
+                            worst[j][left] = w;
+                            how[j][left] = {fine, a};
+                        }
+                        if (!after) break;
+                    }
+        if (worst[0][volume] >= bestWorst) continue;
+        bestWorst = worst[0][volume];
+        best.clear();
+        for (int j = 0, left = volume; j < m; ++j) {
+            best.push_back(how[j][left]);
+            left = std::max(0, left - best.back().amount * (best.back().fine ? 1 : ticks));
+        }
+        if (bestWorst <= 10 * kDampShare) break;
+    }
+    return best;
+}
+
+// Whether the rows of `steps` take all of `volume`.
+bool reachesSilence(const std::vector<DampRow>& steps, int volume, int ticks)
+{
+    for (const DampRow& r : steps) volume -= r.amount * (r.fine ? 1 : ticks);
+    return volume <= 0;
+}
+
+// The level (0..64) of a sound's volume envelope `tick` ticks into a note.
+int envelopeAt(const Sample& sound, int tick)
+{
+    const std::vector<EnvelopePoint>& e = sound.volume;
+    if (e.empty()) return 64;
+    for (size_t i = 1; i < e.size(); ++i)
+        if (tick < e[i].tick)
+            return e[i - 1].level + (e[i].level - e[i - 1].level) * (tick - e[i - 1].tick) / (e[i].tick - e[i - 1].tick);
+    return e.back().level;
+}
 
 struct Section {
     Pattern grid;
@@ -186,19 +278,22 @@ struct Section {
     }
 
     // Oom-pah: the bass on beats one and three (root, then fifth unless the
-    // chord has just changed), plucked chords on beats two and four.
+    // chord has just changed; see halfwayBass), plucked chords on beats two
+    // and four.
     void oomPah(int bar, std::string_view text, const Dynamics& d)
     {
-        for (const Event& e : parseLine(text)) {
+        const std::vector<Event> events = parseLine(text);
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             for (int r = e.row; r < e.row + e.rows; r += kRowsPerBeat) {
                 const int row = bar * kRowsPerBar + r;
                 if ((r / kRowsPerBeat) % 2 == 0) {
-                    put(row, Channel::kBass, bassNote(r == e.row ? c.root : (c.root + 7) % 12), Sound::kBass,
-                        d.bass + accent(row));
+                    put(row, Channel::kBass, r == e.row ? bassNote(c.root) : halfwayBass(c, nextChord(events, i)),
+                        Sound::kBass, d.bass + accent(row));
                 } else {
-                    for (int i = 0; i < 3; ++i) put(row, chordVoice(i), v[i], Sound::kPluck, d.chords);
+                    for (int voice = 0; voice < 3; ++voice) put(row, chordVoice(voice), v[voice], Sound::kPluck, d.chords);
                 }
             }
         }
@@ -230,21 +325,31 @@ struct Section {
     // The title's accompaniment: the pad holds each chord, a voice starting
     // again only where its note changes (a held voice takes a new level
     // without starting again); the bass on each chord (and its fifth halfway
-    // through a whole bar); a harp on the beats, below the tune.
-    void sustained(int bar, std::string_view text, const Dynamics& d, Pad& pad)
+    // through a whole bar) unless the next chord starts on that note; a harp
+    // on the beats, below the tune. `after` is the chord the line leads into.
+    void sustained(int bar, std::string_view text, const Dynamics& d, Pad& pad, const Chord* after = nullptr)
     {
         static constexpr int kArpeggio[] = {0, 1, 2, 1};
-        for (const Event& e : parseLine(text)) {
+        const std::vector<Event> events = parseLine(text);
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
             const Chord& c = chordNamed(e.name);
             const std::array<int, 3> v = voicing(c);
             const int row = bar * kRowsPerBar + e.row;
-            for (int i = 0; i < 3; ++i) {
-                if (v[i] != pad.notes[i]) put(row, chordVoice(i), v[i], Sound::kPad, d.chords);
-                else if (d.chords != pad.volume) grid.at(row, index(chordVoice(i))).volume = int8_t(d.chords);
+            for (int voice = 0; voice < 3; ++voice) {
+                if (v[voice] != pad.notes[voice]) put(row, chordVoice(voice), v[voice], Sound::kPad, d.chords);
+                else if (d.chords != pad.volume) grid.at(row, index(chordVoice(voice))).volume = int8_t(d.chords);
             }
             pad = {v, d.chords};
-            put(row, Channel::kBass, bassNote(c.root), Sound::kBass, d.bass + accent(row));
-            if (e.rows == kRowsPerBar)
+            // The bass does not repeat a note either: where the next chord
+            // starts on the note it would play, it leaves the one before
+            // ringing (a third here would sound a harmonic of it in the
+            // tune's own band).
+            const Chord* next = i + 1 < events.size() ? nextChord(events, i) : after;
+            auto startsNext = [&](int pc) { return next && next->root == pc; };
+            if (e.rows == kRowsPerBar || !startsNext(c.root))
+                put(row, Channel::kBass, bassNote(c.root), Sound::kBass, d.bass + accent(row));
+            if (e.rows == kRowsPerBar && !startsNext((c.root + 7) % 12))
                 put(row + 8, Channel::kBass, bassNote((c.root + 7) % 12), Sound::kBass, d.bass - 4);
             for (int r = 0; r < e.rows; r += kRowsPerBeat) {
                 // The pattern's tone, or the highest chord tone under the tune.
@@ -257,29 +362,63 @@ struct Section {
         }
     }
 
-    // A note repeating the pitch before it cuts the voice still sounding that
-    // pitch (the instruments' duplicate check, so the two do not cancel), and
-    // libmikmod, which does not ramp a cut, would click: so the note before a
-    // repeat slides to silence over its last row, in steps no larger than a
-    // fading note's. Across the loop too, where the section's first note on a
-    // channel repeats its last.
-    void dampRepeats(int speed, const std::vector<Sample>& sounds)
+    // A note repeating the pitch still sounding under it would start at
+    // another phase and partly cancel it (libmikmod gave repeats -9.9 to
+    // +3.2 dB), so the note before a repeat slides down to a twelfth of its
+    // volume or less (-22 dB, too little to move the repeat by 1 dB) and what
+    // is left fades under the repeat (the instruments' duplicate check).
+    // libmikmod steps a slide's volume on every tick but a row's first, with
+    // no ramp, so the slide falls by a share of what is left rather than by a
+    // fixed amount, over as many of the note's last rows as keep that share
+    // small, and stops short of silence, where the last steps would be the
+    // whole of what is left (a note too short for that stops at a sixth).
+    // D0F is no such slide in any case: the other
+    // players read it as sliding on the row's first tick too, libmikmod does
+    // not. Across the loop too, where the first note after the jump back
+    // repeats the section's last.
+    void dampRepeats(int speed, int loopRow, const std::vector<Sample>& sounds)
     {
+        const int ticks = speed - 1;
         for (int ch = 0; ch < kParts; ++ch) {
             std::vector<int> rows;
             for (int r = 0; r < grid.rows; ++r)
                 if (grid.at(r, ch).note >= 0) rows.push_back(r);
+            const auto again = std::lower_bound(rows.begin(), rows.end(), loopRow);
             for (size_t i = 0; i < rows.size(); ++i) {
+                const bool last = i + 1 == rows.size();
+                if (last && again == rows.end()) continue;
+                const int next = last ? *again : rows[i + 1];
                 const Cell& note = grid.at(rows[i], ch);
-                const Cell& before = grid.at(rows[(i + rows.size() - 1) % rows.size()], ch);
-                if (note.note != before.note || note.instrument != before.instrument ||
+                const Cell& repeat = grid.at(next, ch);
+                if (note.note != repeat.note || note.instrument != repeat.instrument ||
                     sounds[note.instrument - 1].duplicate != Duplicate::kSameNote)
                     continue;
-                Cell& last = grid.at((rows[i] + grid.rows - 1) % grid.rows, ch);
-                if (last.command) continue;   // a pan on the first row: nothing repeats there
-                const int volume = before.volume < 0 ? 64 : before.volume;
-                last.command = kVolumeSlide;
-                last.param = uint8_t(std::min(15, (volume + speed - 2) / (speed - 1)));
+                // The rows the note sounds after its first that are free for a
+                // command (a pan on the first row is not), in the order they
+                // play, going round if it is the section's last.
+                std::vector<int> free;
+                auto take = [&](int from, int to) {
+                    for (int r = from; r < to; ++r)
+                        if (!grid.at(r, ch).command) free.push_back(r);
+                };
+                // Not the note's own first row: it would start the note quieter.
+                take(rows[i] + 1, last ? grid.rows : next);
+                if (last) take(loopRow, next);
+                // What may be left: a twelfth of the note as the repeat starts
+                // it (-22 dB), the envelope having rung the old one down.
+                const Sample& sound = sounds[note.instrument - 1];
+                const int volume = note.volume < 0 ? 64 : note.volume;
+                const int ringing = envelopeAt(sound, (last ? grid.rows - rows[i] + next - loopRow : next - rows[i]) * speed);
+                const int floor = std::max(1, volume * 64 / (12 * std::max(ringing, 1)));
+                if (floor >= volume) continue;
+                std::vector<DampRow> steps = fall(volume, floor, ticks, int(free.size()));
+                // A note too short to stop short of silence stops at twice that instead.
+                if (reachesSilence(steps, volume, ticks)) steps = fall(volume, 2 * floor, ticks, int(free.size()));
+                for (size_t k = 0; k < steps.size(); ++k) {
+                    Cell& c = grid.at(free[free.size() - steps.size() + k], ch);
+                    c.command = kVolumeSlide;
+                    c.param = uint8_t(steps[k].fine ? 0xF0 | steps[k].amount : steps[k].amount);
+                }
             }
         }
     }
@@ -287,9 +426,9 @@ struct Section {
     // Loop control and the stereo picture: the section sets its own speed,
     // tempo and every part's pan on its first row (the game jumps straight
     // into either section, and libmikmod would otherwise pan by its own
-    // left-right pattern), and jumps back to its own start from its last row.
-    // An entry row lasts one tick and sets the same.
-    void frame(int speed, int tempo, int firstPosition)
+    // left-right pattern), and jumps back from its last row to `loopRow`, the
+    // start of a pattern. An entry row lasts one tick and sets the same.
+    void frame(int speed, int tempo, int firstPosition, int loopRow)
     {
         auto command = [](Pattern& p, int row, Channel ch, uint8_t effect, uint8_t param) {
             Cell& c = p.at(row, index(ch));
@@ -302,7 +441,8 @@ struct Section {
             command(*p, 0, Channel::kTempo, kSetTempo, uint8_t(tempo));
             for (int part = 0; part < kParts; ++part) command(*p, 0, Channel(part), kSetPan, kPan[part]);
         }
-        command(grid, grid.rows - 1, Channel::kSpeed, kJumpToOrder, uint8_t(firstPosition + (entry.rows ? 1 : 0)));
+        command(grid, grid.rows - 1, Channel::kSpeed, kJumpToOrder,
+                uint8_t(firstPosition + (entry.rows ? 1 : 0) + loopRow / kPatternRows));
     }
 
     void appendTo(Module& m) const
@@ -387,20 +527,21 @@ Section jingleBells(const std::vector<Sample>& sounds)
     for (int bar : {kVerse - 1, kChorus - 1, kTag - 1})
         for (int r = 8, volume = 16; r < kRowsPerBar; r += 2, volume += 4)
             s.put(bar * kRowsPerBar + r, Channel::kDrums, 60, Sound::kSnare, volume);
-    s.dampRepeats(kPlaySpeed, sounds);
-    s.frame(kPlaySpeed, kPlayTempo, kPlayPosition);
+    s.dampRepeats(kPlaySpeed, 0, sounds);
+    s.frame(kPlaySpeed, kPlayTempo, kPlayPosition, 0);
     return s;
 }
 
 Section deckTheHalls(const std::vector<Sample>& sounds)
 {
     Section s(kTitleBars);
-    constexpr int kIntro = 0, kTune = 4;
+    constexpr int kIntro = 0, kTune = kTitleLoopBar;
     // Quiet verses, a lift through the rising phrase, the last line full.
-    constexpr Dynamics kIntroLevel{0, 20, 38, 16, 22, 0};
-    constexpr Dynamics kVerse{46, 20, 40, 12, 22, 0};
-    constexpr Dynamics kRise{52, 24, 44, 12, 18, 0};
-    constexpr Dynamics kLast{56, 24, 46, 13, 18, 0};
+    // The bells as bright as in play (the shake on beat three lighter).
+    constexpr Dynamics kIntroLevel{0, 20, 38, 16, 38, 0};
+    constexpr Dynamics kVerse{46, 20, 40, 12, 38, 0};
+    constexpr Dynamics kRise{52, 24, 44, 12, 38, 0};
+    constexpr Dynamics kLast{56, 24, 46, 12, 38, 0};
     constexpr std::string_view kDeckTheHalls =
         "G5/6 F5/2 E5/4 D5/4 | C5/4 D5/4 E5/4 C5/4 | D5/2 E5/2 F5/2 D5/2 E5/6 D5/2 | C5/4 B4/4 C5/8 | ";
     // The tune an octave above where it is written, as in play: clear of the
@@ -422,7 +563,8 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
     s.sustained(kIntro, "C/16 | F/16 | G7/16 | C/16 |", kIntroLevel, pad);
     s.sustained(kTune, std::string(kCadence) + std::string(kCadence), kVerse, pad);
     s.sustained(kTune + 8, "Dm/16 | C/8 G/8 | Em/8 D7/8 | G/16 |", kRise, pad);
-    s.sustained(kTune + 12, "C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |", kLast, pad);
+    // Going round, the last line leads into the tune's first chord.
+    s.sustained(kTune + 12, "C/16 | C/16 | F/8 G7/8 | C/4 G7/4 C/8 |", kLast, pad, &chordNamed("C"));
     if (pad.notes != first) scoreError("the title must end on its first chord", "C");
     s.entry = Pattern(1);
     for (int i = 0; i < 3; ++i) {
@@ -431,13 +573,16 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
         c.instrument = number(Sound::kPad);
         c.volume = int8_t(kIntroLevel.chords);
     }
-    // A shake every two bars, and on the bar between once the tune is in:
-    // a little sparkle above the tune.
-    for (int bar = 0, hit = 0; bar < kTitleBars; ++bar)
-        if (bar % 2 == 0 || bar >= kTune)
-            s.put(bar * kRowsPerBar, Channel::kBells, 60, bellShake(hit++), kVerse.bells - (bar % 2) * 4);
-    s.dampRepeats(kTitleSpeed, sounds);
-    s.frame(kTitleSpeed, kTitleTempo, kTitlePosition);
+    // A shake every two bars in the intro; once the tune is in, one on every
+    // downbeat and a lighter one on beat three: the sparkle above the tune.
+    for (int bar = 0, hit = 0; bar < kTitleBars; ++bar) {
+        if (bar < kTune && bar % 2) continue;
+        s.put(bar * kRowsPerBar, Channel::kBells, 60, bellShake(hit++), kVerse.bells);
+        if (bar >= kTune) s.put(bar * kRowsPerBar + 8, Channel::kBells, 60, bellShake(hit++), kVerse.bells - 8);
+    }
+    static_assert(kTune * kRowsPerBar % kPatternRows == 0, "the jump back lands on a pattern's first row");
+    s.dampRepeats(kTitleSpeed, kTune * kRowsPerBar, sounds);
+    s.frame(kTitleSpeed, kTitleTempo, kTitlePosition, kTune * kRowsPerBar);
     return s;
 }
 
@@ -446,14 +591,14 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
 SectionTiming playTiming()
 {
     return {"in play", kPlayPosition, kPlayBars * kRowsPerBar / kPatternRows, kPlayBars * kRowsPerBar,
-            kPlaySpeed, kPlayTempo};
+            kPlaySpeed, kPlayTempo, 0};
 }
 
 SectionTiming titleTiming()
 {
     // The entry row takes a position of its own.
     return {"title", kTitlePosition, kTitleBars * kRowsPerBar / kPatternRows + 1, kTitleBars * kRowsPerBar,
-            kTitleSpeed, kTitleTempo};
+            kTitleSpeed, kTitleTempo, kTitleLoopBar * kRowsPerBar};
 }
 
 Module buildSong()

@@ -227,13 +227,13 @@ Sample ringing(const char* name, uint32_t attackCycles, std::initializer_list<Ha
     s.loopEnd = attack + loop;
     s.newNote = NewNote::kFade;
     s.fadeout = fadeout;
-    // A note that repeats the pitch still fading under it would start at
+    // A note that repeats the pitch still sounding under it would start at
     // another phase and partly cancel it (up to 10 dB in libmikmod): the
-    // repeat cuts that voice instead (the score damps it first, see
-    // dampRepeats in song.cpp), while notes of other pitches still ring into
-    // each other.
+    // score damps that voice to a twelfth first (dampRepeats in song.cpp) and
+    // the repeat fades what is left (a cut would click in libmikmod, which
+    // does not ramp it), while notes of other pitches ring into each other.
     s.duplicate = Duplicate::kSameNote;
-    s.duplicateAction = DuplicateAction::kCut;
+    s.duplicateAction = DuplicateAction::kFade;
     s.volume = std::move(envelope);
     return s;
 }
@@ -244,7 +244,7 @@ Sample ringing(const char* name, uint32_t attackCycles, std::initializer_list<Ha
 Sample bass()
 {
     return ringing("bass", 64, {{1, 100}, {2, 28}, {3, 10}, {2, 20, 40}, {3, 16, 27}, {4, 12, 20}, {5, 6, 16}},
-                   4 * kToneCycle, {{0, 64}, {6, 56}, {16, 44}, {32, 32}, {64, 20}, {110, 10}, {170, 4}, {240, 0}},
+                   4 * kToneCycle, {{0, 64}, {12, 56}, {32, 44}, {64, 32}, {128, 20}, {220, 10}, {340, 4}, {480, 0}},
                    64);
 }
 
@@ -253,7 +253,7 @@ Sample pluck()
 {
     return ringing("pluck", 48,
                    {{1, 100}, {2, 22}, {3, 8}, {2, 28, 30}, {3, 25, 20}, {4, 22, 15}, {5, 15, 12}, {6, 9, 10}},
-                   kToneCycle / 2, {{0, 64}, {4, 52}, {12, 36}, {24, 22}, {40, 12}, {64, 5}, {96, 0}}, 64);
+                   kToneCycle / 2, {{0, 64}, {8, 52}, {24, 36}, {48, 22}, {80, 12}, {128, 5}, {192, 0}}, 32);
 }
 
 // Music-box celesta: a pure fundamental with a little second harmonic, and a
@@ -262,7 +262,7 @@ Sample celesta()
 {
     return ringing("celesta", 48, {{1, 100}, {2, 10}, {2, 16, 23}, {3, 5, 16}, {4, 26, 9}, {6, 9, 6}},
                    2 * kToneCycle,
-                   {{0, 64}, {3, 58}, {10, 44}, {20, 31}, {35, 19}, {55, 10}, {80, 4}, {110, 1}, {130, 0}}, 128);
+                   {{0, 64}, {6, 58}, {20, 44}, {40, 31}, {70, 19}, {110, 10}, {160, 4}, {220, 1}, {260, 0}}, 64);
 }
 
 // Soft pad: five steady harmonics, the second and third each joined by a
@@ -287,7 +287,7 @@ Sample pad()
     s.loopBegin = kAttack;
     s.loopEnd = kAttack + kLoop;
     s.newNote = NewNote::kFade;
-    s.fadeout = 48;
+    s.fadeout = 24;
     return s;
 }
 

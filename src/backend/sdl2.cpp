@@ -1,12 +1,18 @@
-// Windows: SDL 2. The game draws into a buffer of its own, uploaded once a frame
-// into one streaming texture that SDL scales by a whole multiple with crisp
-// pixels (3x to begin with; the window may be resized, Alt+Enter or F11 fill
-// the screen). Keys are translated to the game's numbers, pads go through
-// SDL_GameController into the shared standard-layout table, and pictures are
-// decoded by stb_image as in the browser (src/backend/stbpicture.cpp).
+// SDL 2: Windows, Linux on ARM (handhelds, the Raspberry Pi) and, built with
+// -DSNOWTREK_BACKEND=sdl2, the Linux desktop. The game draws into a buffer of
+// its own, uploaded once a frame into one streaming texture that is drawn at
+// the largest whole multiple that fits, centred on black (src/backend/fit.h).
+// A window opens at 3x where the screen has room for one; elsewhere, and where
+// there is no window system at all (KMS/DRM), the game fills the screen.
+// Alt+Enter or F11 switch. Keys are translated to the game's numbers, pads go
+// through SDL_GameController into the shared standard-layout table, and
+// pictures are decoded by stb_image as in the browser (src/backend/stbpicture.cpp).
+// What is one platform's own (where Windows keeps the best score, its DPI
+// setting) is said by that platform's start before the game's main.
 #include "backend/backend.h"
 
 #include "backend/desktop.h"
+#include "backend/fit.h"
 #include "backend/gamepad.h"
 
 #include <SDL.h>
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 constexpr int startScale = 3;
@@ -21,6 +28,7 @@ constexpr int startScale = 3;
 static SDL_Window* window;
 static SDL_Renderer* renderer;
 static SDL_Texture* texture;
+static int pictureWidth, pictureHeight;
 
 // ---- screen ----
 
@@ -28,9 +36,9 @@ static SDL_Texture* texture;
 // picture, at least one; the picture itself always lands on whole multiples.
 static void snapWindow() {
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
-    int w, h, pw, ph;
+    int w, h;
     SDL_GetWindowSize(window, &w, &h);
-    SDL_RenderGetLogicalSize(renderer, &pw, &ph);
+    const int pw = pictureWidth, ph = pictureHeight;
     // The nearer whole multiple of the tighter side.
     const int scale = std::max(1, (std::min(w * ph, h * pw) + pw * ph / 2) / (pw * ph));
     if (w != scale * pw || h != scale * ph) SDL_SetWindowSize(window, scale * pw, scale * ph);
@@ -41,24 +49,34 @@ static void toggleFullscreen() {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// A window where the screen has room for one at startScale; otherwise (a
+// handheld's 640 x 480 to 1280 x 720) and without a window system, the whole
+// screen, as SDL's KMS/DRM driver gives it anyway.
+static bool startFullscreen(int width, int height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "KMSDRM") == 0) return true;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) < 0) return false;
+    return usable.w < width * startScale || usable.h < height * startScale;
+}
+
 Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     SDL_SetMainReady();  // main is the game's own, not SDL's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Drawn at the screen's own pixels, so that Windows does not stretch the
-    // crisp picture again, blurred, on a screen set to more than 100 %.
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) < 0) {
         std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
         std::exit(1);
     }
     std::atexit(SDL_Quit);
+    pictureWidth = width;
+    pictureHeight = height;
+    const Uint32 flags = startFullscreen(width, height) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     window = SDL_CreateWindow("SNOWTREK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * startScale,
-                              height * startScale, SDL_WINDOW_RESIZABLE);
+                              height * startScale, flags);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer) texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (bitsPerPixel != 16) SDL_SetError("the game draws in 16 bits per pixel, not %d", int(bitsPerPixel));
-    if (bitsPerPixel != 16 || !texture || SDL_RenderSetLogicalSize(renderer, width, height) < 0 ||
-        SDL_RenderSetIntegerScale(renderer, SDL_TRUE) < 0) {
+    if (bitsPerPixel != 16 || !texture) {
         std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
         std::exit(1);
     }
@@ -75,11 +93,18 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     return {surface, surface->format, pixels};
 }
 
-void showVideo(const Video& video, int32_t width, int32_t) {
+// The fit is taken from the renderer's size in pixels every frame, so a
+// resized window, the whole screen and a screen with scaling above 100 % all
+// get whole multiples.
+void showVideo(const Video& video, int32_t width, int32_t height) {
     SDL_UpdateTexture(texture, nullptr, video.pixels, width * 2);
+    int w = width, h = height;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const Fit fit = Fit::of(w, h, width, height);
+    const SDL_Rect place = {fit.x, fit.y, width * fit.scale, height * fit.scale};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, texture, nullptr, &place);
     SDL_RenderPresent(renderer);
 }
 
@@ -121,7 +146,16 @@ void backendPumpEvents() {
     if (altHeld()) keysHeld[keyReturn] = 0;
 }
 
+static bool pausePressed;  // the pad's pause button went down since the last pass
+static bool hadFocus;      // the window has had the keyboard
+
 bool backendPollEvent(InputEvent* event) {
+    // The pad's pause button is the keyboard's P.
+    if (pausePressed) {
+        pausePressed = false;
+        *event = {InputEvent::keyDown, keyP};
+        return true;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     *event = {InputEvent::other, 0};
@@ -139,9 +173,14 @@ bool backendPollEvent(InputEvent* event) {
     }
     case SDL_QUIT: *event = {InputEvent::quit, 0}; break;
     case SDL_WINDOWEVENT:
-        // Only a loss pauses: the keyboard gone to another window, or the window minimised.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        // Only a loss pauses: the keyboard gone to another window, or the window
+        // minimised; not a window that never had the keyboard, nor the first X
+        // window SDL replaces when it picks an OpenGL renderer.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hadFocus = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hadFocus &&
+            !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))
             *event = {InputEvent::focusLost, 0};
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) *event = {InputEvent::focusLost, 0};
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) snapWindow();
         break;
     default: break;
@@ -181,11 +220,13 @@ void backendJoystickUpdate() {
     if (controller && !SDL_GameControllerGetAttached(controller)) backendJoystickClose(firstPad);
     for (int i = 0; !controller && i < SDL_NumJoysticks(); i++)
         if (SDL_IsGameController(i)) controller = SDL_GameControllerOpen(i);
+    const Gamepad before = pad;
     pad = Gamepad{};
     if (!controller) return;
     for (int b = 0; b < Gamepad::buttonCount; b++) pad.held[b] = SDL_GameControllerGetButton(controller, controllerButton[b]);
     pad.stickX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
     pad.stickY = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+    if (pad.pauseHeld() && !before.pauseHeld()) pausePressed = true;
 }
 
 int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton(button); }
@@ -196,16 +237,22 @@ void backendShowStatus(bool paused, int32_t best) { backendSetTitle(windowTitle(
 
 void backendSetTitle(const char* title) { SDL_SetWindowTitle(window, title); }
 
-// %APPDATA%\SNOWTREK\best-score, where a Windows program keeps what belongs to
-// its player. The variable is read in the same code page the C library opens
-// files in, so a folder name outside ASCII still reaches the same folder.
-static std::string bestFile() {
-    const char* appData = std::getenv("APPDATA");
-    return appData && *appData ? std::string(appData) + "\\SNOWTREK\\best-score" : "";
+// The desktop's place unless the platform's start has named its own.
+static struct {
+    bool chosen = false;
+    std::string file;
+    const char* noPlace = "neither XDG_DATA_HOME nor HOME is set";
+} bestPlace;
+
+void keepBestScoreAt(const std::string& file, const char* noPlace) { bestPlace = {true, file, noPlace}; }
+
+static const std::string& bestFile() {
+    if (!bestPlace.chosen) bestPlace = {true, desktopBestFile(), bestPlace.noPlace};
+    return bestPlace.file;
 }
 
 int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
-void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, "APPDATA is not set"); }
+void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, bestPlace.noPlace); }
 void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
 std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
 
