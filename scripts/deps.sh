@@ -17,7 +17,7 @@ set -euo pipefail
 
 groups=(
   "libsdl1.2-compat-dev"
-  "libsdl-image1.2-dev libmikmod-dev libpng-dev zlib1g-dev pkg-config cmake make g++"
+  "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
   "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
   "clang libclang-rt-14-dev"

@@ -7,8 +7,6 @@ work=$(mkdir -p "$1" && cd "$1" && pwd)
 out=$work/zlib
 [ -f "$out/lib/libz.a" ] && [ -f "$out/include/zlib.h" ] && exit 0
 
-# The release in bookworm itself: the security archive's newer source may be
-# missing on a mirror, and this version's in-memory functions are all we use.
 bash "$(dirname "$0")/debian-source.sh" "$work" zlib
 src=$work/zlib-src
 echo "web: building zlib with emcc"

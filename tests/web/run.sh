@@ -54,4 +54,15 @@ for shot in "$replay"/desktop/*.png; do
         status=1
     fi
 done
+
+# The recorded runs in tests/replays/ under node, as on every other machine: the
+# same test with node as its emulator and the web build's replay tool.
+mkdir -p "$work/replaytool"
+ln -sf "$webwork/cmake/snowtrek-replay.js" "$work/replaytool/snowtrek-replay"
+if SNOWTREK_EMULATOR="node --no-experimental-fetch" bash tests/replay_runs_test.sh "$work/replaytool"; then
+    echo "ok - the recorded runs play back in WebAssembly as recorded"
+else
+    echo "not ok - the recorded runs do not play back in WebAssembly"
+    status=1
+fi
 exit $status
