@@ -17,7 +17,8 @@ if [ ! -f "$index" ] || [ "$index" -ot "$build/sysroot/.packages" ]; then
     for deb in "$archives"/*.deb; do
         shlibs=$(dpkg-deb -I "$deb" shlibs 2>/dev/null) || continue
         while read -r name version dependency; do
-            [ -n "$dependency" ] && [ "${name%%:*}" = "$name" ] && echo "$name.so.$version $dependency"
+            # "udeb:" lines are for the installer's packages.
+            if [ -n "$dependency" ] && [ "${name%%:*}" = "$name" ]; then echo "$name.so.$version $dependency"; fi
         done <<<"$shlibs"
     done | sort -u >"$index.new"
     mv "$index.new" "$index"

@@ -3,7 +3,9 @@
 # and read back with screenshots (helpers in tests/xvfb.sh).
 set -u
 build=$(cd "${1:?build dir}" && pwd)
-xvfb_screen=640x480
+# Room for the 3x window: an SDL 2 game fills a smaller screen, and a full
+# screen without a window manager loses the keyboard as it is made.
+xvfb_screen=1280x1024
 . "$(dirname "$0")/xvfb.sh"
 . "$(dirname "$0")/datafiles.sh"
 

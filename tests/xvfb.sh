@@ -89,11 +89,15 @@ story_texts=(25 100 "Santa is on his way to distribute the" 25 110 "presents but
 credits_texts=(25 100 "design ...................... quillmor" 25 110 "programming ................. brisklet"
     25 140 "music ......................... morvin" 25 170 "                                   oki" 100 185 "press B to start")
 
-# Escape (START) quits: waits up to five seconds for process $pid to end and
-# fails unless it ends with status 0. Clears $pid once it has ended.
+# Escape (START) quits: waits up to five seconds (thirty under the emulator)
+# for process $pid to end and fails unless it ends with status 0. Clears $pid
+# once it has ended.
 quit_with_escape() {
     press Escape
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    # An emulated game takes longer to close its music and window.
+    local tries=50
+    [ ${#emulator[@]} -eq 0 ] || tries=300
+    for _ in $(seq 1 "$tries"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         fail "Escape did not quit"
     else

@@ -70,7 +70,10 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     std::atexit(SDL_Quit);
     pictureWidth = width;
     pictureHeight = height;
-    const Uint32 flags = startFullscreen(width, height) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+    // Hidden until the renderer is made: for an OpenGL renderer SDL makes the
+    // window again, and a window shown twice would take and lose the keyboard.
+    const Uint32 flags = SDL_WINDOW_HIDDEN |
+                         (startFullscreen(width, height) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
     window = SDL_CreateWindow("SNOWTREK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * startScale,
                               height * startScale, flags);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
@@ -80,6 +83,7 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
         std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
         std::exit(1);
     }
+    SDL_ShowWindow(window);
     SDL_ShowCursor(SDL_DISABLE);
     // The game draws into a surface of its own, rows exactly its width apart,
     // uploaded to the texture once a frame.
@@ -93,18 +97,53 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     return {surface, surface->format, pixels};
 }
 
+// SDL's software renderer (a device without a GPU driver) stretches by
+// fixed-point steps, which before SDL 2.0.16 miss whole blocks at odd
+// multiples: one game pixel 2 screen pixels wide, its neighbour 4. There the
+// frame is widened here into a texture of the picture's full size, drawn one
+// to one. GPU renderers sample the nearest pixel exactly; they get nullptr.
+static SDL_Texture* widenedFrame(const uint16_t* pixels, int width, int height, int scale) {
+    static SDL_Texture* widened;
+    static int widenedScale;
+    SDL_RendererInfo info;
+    if (scale == 1 || SDL_GetRendererInfo(renderer, &info) < 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+        return nullptr;
+    if (widenedScale != scale) {
+        if (widened) SDL_DestroyTexture(widened);
+        widened = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width * scale,
+                                    height * scale);
+        widenedScale = widened ? scale : 0;
+    }
+    void* out;
+    int pitch;
+    if (!widened || SDL_LockTexture(widened, nullptr, &out, &pitch) < 0) return nullptr;
+    for (int y = 0; y < height; y++) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(out) + size_t(y) * scale * pitch);
+        for (int x = 0; x < width; x++)
+            for (int k = 0; k < scale; k++) row[x * scale + k] = pixels[y * width + x];
+        for (int k = 1; k < scale; k++)
+            std::memcpy(reinterpret_cast<uint8_t*>(row) + size_t(k) * pitch, row, size_t(width) * scale * 2);
+    }
+    SDL_UnlockTexture(widened);
+    return widened;
+}
+
 // The fit is taken from the renderer's size in pixels every frame, so a
 // resized window, the whole screen and a screen with scaling above 100 % all
 // get whole multiples.
 void showVideo(const Video& video, int32_t width, int32_t height) {
-    SDL_UpdateTexture(texture, nullptr, video.pixels, width * 2);
     int w = width, h = height;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     const Fit fit = Fit::of(w, h, width, height);
     const SDL_Rect place = {fit.x, fit.y, width * fit.scale, height * fit.scale};
+    SDL_Texture* shown = widenedFrame(video.pixels, width, height, fit.scale);
+    if (!shown) {
+        SDL_UpdateTexture(texture, nullptr, video.pixels, width * 2);
+        shown = texture;
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &place);
+    SDL_RenderCopy(renderer, shown, nullptr, &place);
     SDL_RenderPresent(renderer);
 }
 
@@ -174,8 +213,7 @@ bool backendPollEvent(InputEvent* event) {
     case SDL_QUIT: *event = {InputEvent::quit, 0}; break;
     case SDL_WINDOWEVENT:
         // Only a loss pauses: the keyboard gone to another window, or the window
-        // minimised; not a window that never had the keyboard, nor the first X
-        // window SDL replaces when it picks an OpenGL renderer.
+        // minimised; not a window that never had the keyboard.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hadFocus = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hadFocus &&
             !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))

@@ -10,7 +10,7 @@ out=$(cd "${1:?port out dir}" && pwd)
 build=$(cd "${2:?arm64 build}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 zip=$out/snowtrek-port.zip
-xvfb_screen=640x480
+xvfb_screen=1280x1024
 export SNOWTREK_EMULATOR="qemu-aarch64 -L $build/sysroot"
 . "$root/tests/xvfb.sh"
 
@@ -103,10 +103,13 @@ export ALSA_CONFIG_PATH=$tmp/alsa.conf
 XDG_DATA_HOME=$tmp/xdg bash "$ports/SNOWTREK.sh" >"$tmp/out" 2>&1 &
 pid=$!
 window_of
+# Under the emulator the game takes a while from its window to its first frame.
+for _ in $(seq 1 120); do
+    [ "$(xdotool getwindowname "$wid")" = "SNOWTREK (best 001600)" ] && break
+    sleep 0.5
+done
 expect_title "SNOWTREK (best 001600)"
-shot story
-n=$(text_misses story "${story_texts[@]}")
-[ "$n" = 0 ] || fail "the story screen's text differs in $n pixels"
+expect_text story "${story_texts[@]}"
 xdotool windowfocus --sync "$wid"
 quit_with_escape
 
