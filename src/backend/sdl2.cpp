@@ -70,10 +70,7 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     std::atexit(SDL_Quit);
     pictureWidth = width;
     pictureHeight = height;
-    // Hidden until the renderer is made: for an OpenGL renderer SDL makes the
-    // window again, and a window shown twice would take and lose the keyboard.
-    const Uint32 flags = SDL_WINDOW_HIDDEN |
-                         (startFullscreen(width, height) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
+    const Uint32 flags = startFullscreen(width, height) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     window = SDL_CreateWindow("SNOWTREK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * startScale,
                               height * startScale, flags);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
@@ -83,7 +80,6 @@ Video openVideo(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
         std::fprintf(stderr, "Unable to set video: %s\n", SDL_GetError());
         std::exit(1);
     }
-    SDL_ShowWindow(window);
     SDL_ShowCursor(SDL_DISABLE);
     // The game draws into a surface of its own, rows exactly its width apart,
     // uploaded to the texture once a frame.
