@@ -158,7 +158,7 @@ $(ARM_ARCHES): deps
 # passes ctest a choice (CI: ARM_CTEST="-R 'replay|window|glibc'").
 ARM_CTEST ?=
 $(ARM_ARCHES:%=%-test): %-test: %
-	cd build-$* && ctest --output-on-failure -j $(JOBS) $(ARM_CTEST)
+	cd build-$* && ctest --output-on-failure --no-tests=error -j $(JOBS) $(ARM_CTEST)
 
 # Their Debian packages, build-arm64/snowtrek_<version>_arm64.deb and the armhf
 # one, made like the amd64 one from the same install rules, their dependencies
