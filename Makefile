@@ -155,7 +155,7 @@ $(ARM_ARCHES): deps
 
 # Every test under the emulator: the golden record, the replays, the game in a
 # window under Xvfb, and the C library symbols the programs need. ARM_CTEST
-# passes ctest a choice (CI: ARM_CTEST="-R 'replay|window|glibc'").
+# passes ctest a choice (CI: ARM_CTEST="-R 'replay|glibc|Sdl2Backend|Fit\.'").
 ARM_CTEST ?=
 $(ARM_ARCHES:%=%-test): %-test: %
 	cd build-$* && ctest --output-on-failure --no-tests=error -j $(JOBS) $(ARM_CTEST)
