@@ -1,6 +1,7 @@
 // A game starts where the program starts it, with its widths, and every field
 // it holds has a start value of its own.
 #include "game/game.h"
+#include "game/tick.h"
 
 #include <gtest/gtest.h>
 
@@ -86,23 +87,20 @@ TEST(Game, EveryFieldCountsInTheComparison) {
 // the world and the skier carry on.
 TEST(Game, ANewGameStartsTheRoundAndKeepsTheWorld) {
     Game g;
-    g.score = 1200;
-    g.misses = 5;
-    g.gameOver = true;
-    g.catchCredit = 300;
-    g.spawnCountdown = 3;
-    g.spawnInterval = 40;
-    g.tickCount = 900;
-    g.playerX = 77;
     g.screenState = play;
-    g.presents.push_back(Present(10, 10, g.random));
-    g.lostPresents = g.presents;
+    for (uint32_t tick = 0; tick < 5000 && !g.gameOver; tick++) {
+        g.steer = int16_t((tick / 40) % 3) - 1;
+        runTick(g);
+    }
+    ASSERT_TRUE(g.gameOver);
+    ASSERT_FALSE(g.lostPresents.empty());
     Game want = g;
     static_cast<Round&>(want) = Round{};
     want.presents.clear();
     want.lostPresents.clear();
     g.startNewGame();
     EXPECT_TRUE(g == want);
+    EXPECT_EQ(g.score, 0);
     EXPECT_EQ(g.catchCredit, 1000);
     EXPECT_EQ(g.spawnInterval, 100);
     EXPECT_EQ(g.spawnCountdown, 10);
