@@ -67,10 +67,14 @@ void drawBackground(const Game& game, Screen& target) {
 }
 
 // The shared model is only read: each frame turns and projects it through a
-// view of its own (the record's copy, with its own projected corners and target).
+// view of its own (the record's copy, with its thread's projected corners and
+// the target). The corners are kept from frame to frame, so a frame allocates
+// nothing once the first is drawn.
 static void drawPresents(const std::vector<Present>& presents, Screen& target) {
     Mesh view = *presentMesh;
-    std::vector<int16_t> projX(view.vertexCount), projY(view.vertexCount);
+    thread_local std::vector<int16_t> projX, projY;
+    projX.resize(view.vertexCount);
+    projY.resize(view.vertexCount);
     view.projX = projX.data();
     view.projY = projY.data();
     view.screen = &target;
