@@ -44,7 +44,9 @@ data="$root/usr/share/games/snowtrek/data"
 "${emulator[@]}" "$launcher" --help >"$tmp/help" && grep -qx "Data: $data" "$tmp/help" || fail "--help: $(cat "$tmp/help")"
 "${emulator[@]}" "$launcher" --no-such-option 2>"$tmp/err"
 status=$?
-[ "$status" -eq 2 ] && [ "$(tail -n 1 "$tmp/err")" = "usage: snowtrek [--scale N] [--help] [--version]" ] ||
+# The command's own usage lines (the start of --help) follow the one line of error.
+[ "$status" -eq 2 ] && [ "$(head -n 1 "$tmp/err")" = "snowtrek: unknown option '--no-such-option'" ] &&
+    [ "$(tail -n +2 "$tmp/err")" = "$(grep -m 1 -A 1 '^usage: ' "$tmp/help")" ] ||
     fail "a bad option: status $status, $(cat "$tmp/err")"
 
 # Played from another folder on a machine where no sound device can be reached:
