@@ -17,6 +17,10 @@ if [ -z "${SNOWTREK_IN_XVFB:-}" ]; then
 fi
 
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
+# Waits are six times as long under the emulator: an emulated game takes longer
+# to start, to answer and to close its music and window.
+patience=1
+[ ${#emulator[@]} -eq 0 ] || patience=6
 tmp=$(mktemp -d)
 # The best score the game keeps goes to the scratch folder, never the home's.
 export XDG_DATA_HOME=$tmp/data
@@ -40,10 +44,10 @@ window_of() {
     exit 1
 }
 
-# Waits up to five seconds for the window's title to read $1.
+# Waits up to five seconds (thirty under the emulator) for the window's title to read $1.
 expect_title() {
     local title
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 $((20 * patience))); do
         title=$(xdotool getwindowname "$wid")
         [ "$title" = "$1" ] && return 0
         sleep 0.25
@@ -64,12 +68,12 @@ text_misses() {
         compare -fuzz 3% -metric AE "$tmp/$name.png" "$tmp/merged.png" null: 2>&1
 }
 
-# Takes screenshots until the text shows, for up to five seconds: a loaded
-# machine may take a while to get there.
+# Takes screenshots until the text shows, for up to five seconds (thirty under
+# the emulator): a loaded machine may take a while to get there.
 expect_text() {
     local name=$1; shift
     local n
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 $((20 * patience))); do
         shot "$name"
         n=$(text_misses "$name" "$@")
         [ "$n" = 0 ] && return 0
@@ -94,10 +98,7 @@ credits_texts=(25 100 "design ...................... quillmor" 25 110 "programmi
 # once it has ended.
 quit_with_escape() {
     press Escape
-    # An emulated game takes longer to close its music and window.
-    local tries=50
-    [ ${#emulator[@]} -eq 0 ] || tries=300
-    for _ in $(seq 1 "$tries"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 1 $((50 * patience))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         fail "Escape did not quit"
     else
