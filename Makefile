@@ -131,8 +131,11 @@ arm: deps
 		-DSNOWTREK_SYSROOT=$(abspath $(ARM_BUILD))/sysroot >/dev/null
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 
+# ARM_CTEST passes ctest a choice here too (CI leaves out what measures the music's
+# sound in three players: the module is the same file everywhere, and its sound
+# is measured natively; under qemu-arm's soft float it takes twenty minutes).
 arm-test: arm
-	cd $(ARM_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(ARM_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(ARM_CTEST)
 
 # ARM instructions of one play frame and one tick under qemu-arm (docs/performance.md);
 # the status is 1 when drawing + tick exceed 1.6 million (marked !). Then the
@@ -151,12 +154,13 @@ $(ARM_ARCHES): deps
 	@bash scripts/arm-sysroot.sh build-$@ $@ bullseye
 	@[ -f build-$@/CMakeCache.txt ] || cmake -S . -B build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-sdl2.cmake \
 		-DSNOWTREK_ARCH=$@ -DSNOWTREK_SYSROOT=$(abspath build-$@)/sysroot >/dev/null
-	@cmake --build build-$@ -j $(JOBS)
+	@cmake --build build-$@ -j $(JOBS) $(if $(ARM_TARGETS),--target $(ARM_TARGETS))
 
 # Every test under the emulator: the golden record, the replays, the game in a
 # window under Xvfb, and the C library symbols the programs need. ARM_CTEST
-# passes ctest a choice (CI: ARM_CTEST="-R 'replay|glibc|Sdl2Backend|Fit\.'").
+# passes ctest a choice, ARM_TARGETS the programs to build for it (CI: see .ci/run).
 ARM_CTEST ?=
+ARM_TARGETS ?=
 $(ARM_ARCHES:%=%-test): %-test: %
 	cd build-$* && ctest --output-on-failure --no-tests=error -j $(JOBS) $(ARM_CTEST)
 

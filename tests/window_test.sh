@@ -30,6 +30,26 @@ story_hashes "$build"
 is_story_frame story || fail "the story screen is no frame the replay draws"
 expect_title "SNOWTREK (best 001600)"
 
+# What the window shows of the player's size lines, once the game has ended.
+check_size_lines() {
+    local names want
+    names=$(sed 's/ .*//' "$tmp/out" | tr '\n' ' ')
+    want="$(checked_pictures . | tr '\n' ' ')"
+    [ "$names" = "$want" ] || fail "size lines: $names"
+}
+
+# Under the emulator the window's first frames and quitting are checked: play,
+# with keys held for fractions of a second at twenty ticks a second, depends on
+# an emulator that keeps pace on a loaded machine, and the replays check it
+# under the emulator tick by tick.
+if [ ${#emulator[@]} -ne 0 ]; then
+    xdotool windowfocus --sync "$wid"
+    quit_with_escape
+    check_size_lines
+    [ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }
+    exit 0
+fi
+
 sleep 0.5  # B is ignored for the first five ticks
 xdotool windowfocus --sync "$wid"
 press Return
@@ -81,8 +101,6 @@ kill "$other_pid"
 quit_with_escape
 [ "$(cat "$XDG_DATA_HOME/snowtrek/best-score")" = 1600 ] || fail "a lower score replaced the best"
 
-names=$(sed 's/ .*//' "$tmp/out" | tr '\n' ' ')
-want="$(checked_pictures . | tr '\n' ' ')"
-[ "$names" = "$want" ] || fail "size lines: $names"
+check_size_lines
 
 [ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }

@@ -21,6 +21,11 @@ read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its progra
 # to start, to answer and to close its music and window.
 patience=1
 [ ${#emulator[@]} -eq 0 ] || patience=6
+# Under qemu, the ARM builds' libX11 (Debian 11's, from their sysroot) hands the
+# keys to its built-in input method, which never gives them back: the emulated
+# game saw no key at all. Without an input method, SDL reads them as it does on
+# a device whose X has none.
+[ ${#emulator[@]} -eq 0 ] || export XMODIFIERS=@im=none
 tmp=$(mktemp -d)
 # The best score the game keeps goes to the scratch folder, never the home's.
 export XDG_DATA_HOME=$tmp/data
