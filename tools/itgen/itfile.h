@@ -37,6 +37,14 @@ struct Pattern {
     const Cell& at(int row, int channel) const { return cells[size_t(row) * kChannels + channel]; }
 };
 
+// One more instrument on a sample the module already has: it plays that
+// sample as the sample's own instrument does, under another volume envelope
+// (the score's damped notes, see damp.h).
+struct Variant {
+    Sound sound;
+    std::vector<EnvelopePoint> volume;
+};
+
 struct Module {
     std::string name;
     uint8_t initialSpeed = 6;
@@ -45,6 +53,7 @@ struct Module {
     uint8_t channelPan[kChannels];   // 0 (left) .. 64 (right), for players that read it
     std::vector<uint8_t> orders;     // pattern per song position, without the end marker
     std::vector<Sample> samples;     // instrument n plays sample n
+    std::vector<Variant> variants;   // instrument samples.size() + n + 1 plays variant n
     std::vector<Pattern> patterns;
 };
 
