@@ -14,7 +14,6 @@ constexpr int kChannels = 10;
 // IT effect letters as numbers: A = 1 ... Z = 26.
 constexpr uint8_t kSetSpeed = 1;      // Axx
 constexpr uint8_t kJumpToOrder = 2;   // Bxx
-constexpr uint8_t kVolumeSlide = 4;   // Dxy; D0y slides down by y on every tick but the row's first
 constexpr uint8_t kSetTempo = 20;     // Txx
 constexpr uint8_t kSetPan = 24;       // Xxx, 0 (left) .. 128 (centre) .. 255 (right)
 

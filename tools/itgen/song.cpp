@@ -120,7 +120,7 @@ int bassNote(int pc) { return pc <= 4 ? 48 + pc : 36 + pc; }
 
 // The bass's second note over a chord: its fifth, or its third where the next
 // chord's root is that fifth, so the bass never repeats a note (a repeat
-// would have to be damped, and libmikmod clicks on every step of a slide).
+// would have to be damped, and libmikmod clicks on every step of a fall).
 int halfwayBass(const Chord& c, const Chord* next)
 {
     const int fifth = (c.root + 7) % 12;
