@@ -422,30 +422,24 @@ TEST(Music, EveryPlayerPlaysItAtOneLevel)
 // Damping a note before a repeat steps its volume on ticks; libmikmod and
 // xmp do not ramp the steps. Where a step shows (listen::tickJumps: the
 // largest sample-to-sample jump at a tick over the largest in the 3 ms
-// around), it stands out by little: no tick by more than 3 dB in libopenmpt,
-// nor on the title in any player; in play, in xmp at most 2 % of them, by
-// less than 6 dB, in libmikmod at most 2 %, by less than 15 dB (the module of
-// the previous pass: 63 of 436 in libmikmod, by up to 18.7 dB, 4 of 60 on
-// the title; its D0F slides left 6-15 64ths for a cut). And none of the
-// slides is D0F or DF0, which libmikmod reads differently from the others.
-TEST(Music, DampedRowsStepGentlyInEveryPlayer)
+// around), it stands out by no more than 3 dB at any tick of a note before
+// a repeat, in any player (the slides of the module before: 38 of 4830 in
+// play in libmikmod, by up to 12.8 dB, 6 in xmp, by up to 5.7). And none of
+// the rows slides by D0F or DF0, which libmikmod reads differently from the
+// others.
+TEST(Music, DampedNotesStepGentlyInEveryPlayer)
 {
     for (int start : {kPlayStart, kTitleStart}) {
         const listen::Score score = scoreOf(start);
         ASSERT_GE(score.damps.size(), 5u) << "hardly any damping: this shows nothing";
         for (const listen::Damp& d : score.damps) EXPECT_TRUE(d.param != 0x0F && d.param != 0xF0) << "row " << d.row;
-        for (const Heard& h : inEveryPlayer(start, score)) {
+        const std::vector<Heard> heard = inEveryPlayer(start, score);
+        EXPECT_EQ(heard.size(), 3u) << "openmpt123 or xmp is missing: run scripts/deps.sh";
+        for (const Heard& h : heard) {
             const std::vector<double> ticks = listen::tickJumps(h.mix.mono(), h.mix.rate, score.damps);
             const auto over = std::count_if(ticks.begin(), ticks.end(), [](double t) { return t > 3.0; });
-            const double worst = *std::max_element(ticks.begin(), ticks.end());
-            const std::string who = std::string(h.player) + (start ? " title" : " in play");
-            const std::string player = h.player;
-            if (player == "libopenmpt" || start == kTitleStart) {
-                EXPECT_EQ(over, 0) << who << ", worst " << worst;
-                continue;
-            }
-            EXPECT_LE(over * 50, long(ticks.size())) << who;
-            EXPECT_LT(worst, player == "xmp" ? 6.0 : 15.0) << who;
+            EXPECT_EQ(over, 0) << h.player << (start ? " title" : " in play") << ", worst "
+                               << *std::max_element(ticks.begin(), ticks.end()) << " dB of " << ticks.size();
         }
     }
 }

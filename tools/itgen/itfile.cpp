@@ -1,5 +1,6 @@
 // Writes the IMPM layout that Impulse Tracker 2.14 saves, restricted to what
-// this game's music needs: one instrument per sample, 16-bit samples packed
+// this game's music needs: one instrument per sample and a few more on the
+// same samples with other volume envelopes, 16-bit samples packed
 // the IT 2.15 way (every player reads that from the sample's own flags, not
 // the version) or 8-bit ones, packed patterns. Compatible-with version 2.14
 // keeps loaders from looking for an embedded MIDI configuration, which we do
@@ -84,7 +85,7 @@ void writeEnvelopes(Bytes& f, const std::vector<EnvelopePoint>& volume)
     }
 }
 
-void writeInstrument(Bytes& f, const Sample& in, uint8_t sample)
+void writeInstrument(Bytes& f, const Sample& in, uint8_t sample, const std::vector<EnvelopePoint>& volume)
 {
     f.tag("IMPI");
     f.text("", 12);                          // DOS file name
@@ -104,7 +105,7 @@ void writeInstrument(Bytes& f, const Sample& in, uint8_t sample)
     f.u8(0); f.u8(0);                        // no filter
     f.u8(0); f.u8(255); f.u16(0xFFFF);       // no MIDI channel, program or bank
     for (int note = 0; note < 120; ++note) { f.u8(uint8_t(note)); f.u8(sample); }
-    writeEnvelopes(f, in.volume);
+    writeEnvelopes(f, volume);
     f.u32(0);
 }
 
@@ -115,7 +116,7 @@ std::vector<uint8_t> writeIt(const Module& m)
     Bytes f;
     const uint16_t orderCount = uint16_t(m.orders.size() + 1);
     const uint16_t sampleCount = uint16_t(m.samples.size());
-    const uint16_t instrumentCount = sampleCount;
+    const uint16_t instrumentCount = uint16_t(sampleCount + m.variants.size());
     const uint16_t patternCount = uint16_t(m.patterns.size());
 
     f.tag("IMPM");
@@ -149,7 +150,12 @@ std::vector<uint8_t> writeIt(const Module& m)
 
     for (int i = 0; i < instrumentCount; ++i) {
         f.patch32(instrumentPointers + 4u * i, uint32_t(f.size()));
-        writeInstrument(f, m.samples[i], uint8_t(i + 1));
+        if (i < sampleCount) {
+            writeInstrument(f, m.samples[i], uint8_t(i + 1), m.samples[i].volume);
+        } else {
+            const Variant& v = m.variants[i - sampleCount];
+            writeInstrument(f, m.samples[number(v.sound) - 1], number(v.sound), v.volume);
+        }
     }
 
     std::vector<size_t> dataPointers;

@@ -14,7 +14,6 @@ constexpr int kChannels = 10;
 // IT effect letters as numbers: A = 1 ... Z = 26.
 constexpr uint8_t kSetSpeed = 1;      // Axx
 constexpr uint8_t kJumpToOrder = 2;   // Bxx
-constexpr uint8_t kVolumeSlide = 4;   // Dxy; D0y slides down by y on every tick but the row's first
 constexpr uint8_t kSetTempo = 20;     // Txx
 constexpr uint8_t kSetPan = 24;       // Xxx, 0 (left) .. 128 (centre) .. 255 (right)
 
@@ -37,6 +36,14 @@ struct Pattern {
     const Cell& at(int row, int channel) const { return cells[size_t(row) * kChannels + channel]; }
 };
 
+// One more instrument on a sample the module already has: it plays that
+// sample as the sample's own instrument does, under another volume envelope
+// (the score's damped notes, see damp.h).
+struct Variant {
+    Sound sound;
+    std::vector<EnvelopePoint> volume;
+};
+
 struct Module {
     std::string name;
     uint8_t initialSpeed = 6;
@@ -45,6 +52,7 @@ struct Module {
     uint8_t channelPan[kChannels];   // 0 (left) .. 64 (right), for players that read it
     std::vector<uint8_t> orders;     // pattern per song position, without the end marker
     std::vector<Sample> samples;     // instrument n plays sample n
+    std::vector<Variant> variants;   // instrument samples.size() + n + 1 plays variant n
     std::vector<Pattern> patterns;
 };
 

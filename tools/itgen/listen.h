@@ -31,16 +31,16 @@ struct Note {
                         // its channel; 0 if that note cuts it
 };
 
-// A row that changes a sounding note's volume (a volume slide, a note cut,
-// a volume of its own) before a note that repeats its pitch: the damping
-// that keeps the repeat's cut quiet. The player steps the volume at the
-// row's ticks.
+// A row of a note that a note of the same pitch follows on its channel, from
+// the note's second tick on: where the note is damped (by its envelope, a
+// volume slide, a cut or a volume of its own) so that the repeat does not
+// cancel it. The player steps the volume at the row's ticks.
 struct Damp {
-    double time;        // the row's start, seconds from the section's start
+    double time;        // the row's first tick that counts, seconds from the section's start
     int row, channel;
-    int ticks;          // the row's speed
+    int ticks;          // the row's ticks that count
     int tickFrames;     // frames a tick lasts
-    int param;          // the slide's parameter (Dxy), 0 for a cut or a volume
+    int param;          // a volume slide's parameter (Dxy) on the row, else 0
 };
 
 // One section as the player walks it: from its first position until the
@@ -49,6 +49,8 @@ struct Score {
     std::vector<std::string> names;   // instrument names (sample names in sample mode)
     std::vector<int> fadeouts;        // per instrument: 1024ths per tick once faded, 0 = cut
     std::vector<bool> repeatsCut;     // per instrument: a note repeating the one still sounding cuts it
+    std::vector<bool> checksRepeats;  // per instrument: it looks for a voice of its own note (the
+                                      // sounds that ring, which the score damps before a repeat)
     bool linearSlides = false;
     std::vector<Note> notes;          // in time order
     std::vector<Damp> damps;          // in time order
@@ -148,6 +150,7 @@ inline std::string readSection(const std::string& path, int position, int rate, 
             out.names.push_back(r.text(at + 0x20, 26));
             out.fadeouts.push_back(r.u8(at + 0x11) == 3 ? int(r.u16(at + 0x14)) : 0);   // note fade
             out.repeatsCut.push_back(r.u8(at + 0x12) == 1 && r.u8(at + 0x13) == 0);      // same note: cut
+            out.checksRepeats.push_back(r.u8(at + 0x12) == 1);
         }
     else
         for (unsigned i = 0; i < samples; ++i)
@@ -163,11 +166,11 @@ inline std::string readSection(const std::string& path, int position, int rate, 
             out.loopStart = double(entered[jump].first) / rate;
             out.loopRow = entered[jump].second;
         }
-        // Damping counts only before a repeat of the pitch it damps, across
-        // the jump back too. What it leaves is too little to move the
+        // The rows of every note before a repeat of its pitch, across the
+        // jump back too. What the damping leaves is too little to move the
         // repeat's pitch: the repeat need not wait for it to fade.
         std::vector<Damp> damps;
-        for (const Damp& d : out.damps) {
+        for (Damp d : out.damps) {
             Note *before = nullptr, *after = nullptr, *again = nullptr;
             for (Note& n : out.notes) {
                 if (n.channel != d.channel) continue;
@@ -176,7 +179,13 @@ inline std::string readSection(const std::string& path, int position, int rate, 
                 if (!again && n.row >= out.loopRow) again = &n;
             }
             if (!after) after = again;
-            if (before && after && before->note == after->note) {
+            const int i = before ? before->instrument : 0;
+            if (before && after && before->note == after->note && i <= int(out.checksRepeats.size()) &&
+                out.checksRepeats[i - 1]) {
+                if (before->row == d.row) {   // the note's own start is no step
+                    d.time += double(d.tickFrames) / rate;
+                    --d.ticks;
+                }
                 damps.push_back(d);
                 before->fade = 0;
             }
@@ -219,13 +228,9 @@ inline std::string readSection(const std::string& path, int position, int rate, 
                 out.notes.push_back({double(frames) / rate, out.rows, ch, c.note, c.instrument, c.volume,
                                      fadeout ? tick * 1024 / fadeout : 0.0});
             }
-            for (int ch = 0; ch < kMaxChannels; ++ch) {
-                const detail::Cell& c = line[ch];
-                const bool cut = c.command == 19 && (c.param >> 4) == 0xC;
-                if (c.note < 0 && (c.command == 4 || cut || (c.volume >= 0 && c.volume <= 64)))
-                    out.damps.push_back({double(frames) / rate, out.rows, ch, speed, framesPerTick(rate, tempo),
-                                         c.command == 4 ? c.param : 0});
-            }
+            for (int ch = 0; ch < kMaxChannels; ++ch)   // kept by finish() where a note and its repeat hold it
+                out.damps.push_back({double(frames) / rate, out.rows, ch, speed, framesPerTick(rate, tempo),
+                                     line[ch].command == 4 ? line[ch].param : 0});
             frames += long(speed) * framesPerTick(rate, tempo);
             ++out.rows;
             if (jump >= 0) break;
@@ -494,10 +499,9 @@ inline void startLevels(const std::vector<float>& x, int rate, const std::vector
 }
 
 // How far the volume steps of damped rows stand out in `x`: at each tick of
-// each row of `damps` but its first (where a slide leaves the volume alone
-// and other parts' notes start), the largest sample-to-sample step within
-// two samples of the tick, in dB over the largest in the rest of the 3 ms
-// either side. A player that steps the volume with no ramp clicks there, on
+// `damps` (other parts' notes start on some), the largest sample-to-sample
+// step within two samples of the tick, in dB over the largest in the rest of
+// the 3 ms either side. A player that steps the volume with no ramp clicks there, on
 // the tick's first sample; the steepest stretch of a smooth wave spans more
 // than that, so it does not count.
 inline std::vector<double> tickJumps(const std::vector<float>& x, int rate, const std::vector<Damp>& damps)

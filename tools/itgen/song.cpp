@@ -5,6 +5,8 @@
 // soft pad and a harp, at a walking pace.
 #include "song.h"
 
+#include "damp.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -20,7 +22,7 @@ constexpr int kRowsPerBar = 16;
 constexpr int kPatternRows = 64;
 
 // Eight and twelve ticks a row: libmikmod steps a volume once a tick with no
-// ramp, and the more ticks a slide has, the smaller each step (at speed 4 and
+// ramp, and the more ticks a fall has, the smaller each step (at speed 4 and
 // 6 the rows were as long, the ticks twice as long). The instruments'
 // envelopes count ticks of this length (10.6 ms in play, 12.5 on the title).
 constexpr int kPlaySpeed = 8, kPlayTempo = 236;      // about 177 beats a minute
@@ -29,9 +31,6 @@ constexpr int kPlayBars = 40, kTitleBars = 20;
 // Where the title's tune comes in, after its four-bar intro; going round, the
 // carol starts again there, the intro heard once, when the game jumps in.
 constexpr int kTitleLoopBar = 4;
-// The largest share of what is left, in per cent, that a slide damping a note
-// before a repeat takes on a tick, where the note is long enough.
-constexpr int kDampShare = 7;
 
 // The parts, then the two channels that carry the song's own commands.
 enum class Channel : uint8_t { kLead, kHarmony, kBass, kChord1, kChord2, kChord3, kBells, kDrums, kSpeed, kTempo };
@@ -121,7 +120,7 @@ int bassNote(int pc) { return pc <= 4 ? 48 + pc : 36 + pc; }
 
 // The bass's second note over a chord: its fifth, or its third where the next
 // chord's root is that fifth, so the bass never repeats a note (a repeat
-// would have to be damped, and libmikmod clicks on every step of a slide).
+// would have to be damped, and libmikmod clicks on every step of a fall).
 int halfwayBass(const Chord& c, const Chord* next)
 {
     const int fifth = (c.root + 7) % 12;
@@ -167,71 +166,21 @@ struct Dynamics {
     int lead, harmony, bass, chords, bells, drums;
 };
 
-// How a row damps: a slide of `amount` 64ths on every tick but the first
-// (D0x), or a fine slide of `amount` on the first tick alone (DFx), which
-// sets what the slides leave (they take multiples of the row's ticks).
-struct DampRow {
-    bool fine;
-    int amount;   // 1..14: D0F and DFF mean other things
-};
-
-// The rows that damp a note's last `rows` rows (`ticks` ticks a row) from
-// `volume` to `floor` or less, each step as small a share of what is left as
-// it can be: the fewest rows whose worst step takes kDampShare per cent or
-// less, or else the rows whose worst step is the least. A step that reaches
-// silence takes the whole of what is left.
-std::vector<DampRow> fall(int volume, int floor, int ticks, int rows)
+// The sound an instrument plays: its own, or the one its variant plays.
+Sound soundOf(const Module& m, uint8_t instrument)
 {
-    constexpr int kNever = 1 << 20;
-    std::vector<DampRow> best;
-    int bestWorst = kNever;
-    for (int m = 1; m <= rows; ++m) {
-        // worst[j][left]: the least worst share (per mille) of rows j.. from
-        // `left`; how[j][left]: the row j that gets it.
-        std::vector<std::vector<int>> worst(m + 1, std::vector<int>(volume + 1, kNever));
-        std::vector<std::vector<DampRow>> how(m, std::vector<DampRow>(volume + 1, DampRow{false, 0}));
-        for (int left = 0; left <= floor; ++left) worst[m][left] = 0;
-        for (int j = m - 1; j >= 0; --j)
-            for (int left = 1; left <= volume; ++left)
-                for (const bool fine : {false, true})
-                    for (int a = 1; a <= 14; ++a) {
-                        // A row's last step is the largest share of what is left.
-                        const int after = std::max(0, left - a * (fine ? 1 : ticks));
-                        const int w = std::max(after ? 1000 * a / (after + a) : 1000, worst[j + 1][after]);
-                        if (w < worst[j][left]) {
-                            worst[j][left] = w;
-                            how[j][left] = {fine, a};
-                        }
-                        if (!after) break;
-                    }
-        if (worst[0][volume] >= bestWorst) continue;
-        bestWorst = worst[0][volume];
-        best.clear();
-        for (int j = 0, left = volume; j < m; ++j) {
-            best.push_back(how[j][left]);
-            left = std::max(0, left - best.back().amount * (best.back().fine ? 1 : ticks));
-        }
-        if (bestWorst <= 10 * kDampShare) break;
-    }
-    return best;
+    return instrument > m.samples.size() ? m.variants[instrument - m.samples.size() - 1].sound : Sound(instrument);
 }
 
-// Whether the rows of `steps` take all of `volume`.
-bool reachesSilence(const std::vector<DampRow>& steps, int volume, int ticks)
+// The instrument that plays `sound` under the volume envelope `volume`: the
+// sound's own, a variant made before, or a new one.
+uint8_t variant(Module& m, Sound sound, std::vector<EnvelopePoint> volume)
 {
-    for (const DampRow& r : steps) volume -= r.amount * (r.fine ? 1 : ticks);
-    return volume <= 0;
-}
-
-// The level (0..64) of a sound's volume envelope `tick` ticks into a note.
-int envelopeAt(const Sample& sound, int tick)
-{
-    const std::vector<EnvelopePoint>& e = sound.volume;
-    if (e.empty()) return 64;
-    for (size_t i = 1; i < e.size(); ++i)
-        if (tick < e[i].tick)
-            return e[i - 1].level + (e[i].level - e[i - 1].level) * (tick - e[i - 1].tick) / (e[i].tick - e[i - 1].tick);
-    return e.back().level;
+    if (volume == m.samples[number(sound) - 1].volume) return number(sound);
+    size_t i = 0;
+    while (i < m.variants.size() && (m.variants[i].sound != sound || m.variants[i].volume != volume)) ++i;
+    if (i == m.variants.size()) m.variants.push_back({sound, std::move(volume)});
+    return uint8_t(m.samples.size() + i + 1);
 }
 
 struct Section {
@@ -364,21 +313,13 @@ struct Section {
 
     // A note repeating the pitch still sounding under it would start at
     // another phase and partly cancel it (libmikmod gave repeats -9.9 to
-    // +3.2 dB), so the note before a repeat slides down to a twelfth of its
-    // volume or less (-22 dB, too little to move the repeat by 1 dB) and what
-    // is left fades under the repeat (the instruments' duplicate check).
-    // libmikmod steps a slide's volume on every tick but a row's first, with
-    // no ramp, so the slide falls by a share of what is left rather than by a
-    // fixed amount, over as many of the note's last rows as keep that share
-    // small, and stops short of silence, where the last steps would be the
-    // whole of what is left (a note too short for that stops at a sixth).
-    // D0F is no such slide in any case: the other
-    // players read it as sliding on the row's first tick too, libmikmod does
-    // not. Across the loop too, where the first note after the jump back
-    // repeats the section's last.
-    void dampRepeats(int speed, int loopRow, const std::vector<Sample>& sounds)
+    // +3.2 dB), so the note before a repeat plays under an envelope of its
+    // own that falls to a twelfth by then (damp.h), and what is left fades
+    // under the repeat (the instrument's new-note action). Across the loop
+    // too, where the first note after the jump back repeats the section's
+    // last.
+    void dampRepeats(int speed, int loopRow, Module& m)
     {
-        const int ticks = speed - 1;
         for (int ch = 0; ch < kParts; ++ch) {
             std::vector<int> rows;
             for (int r = 0; r < grid.rows; ++r)
@@ -388,37 +329,14 @@ struct Section {
                 const bool last = i + 1 == rows.size();
                 if (last && again == rows.end()) continue;
                 const int next = last ? *again : rows[i + 1];
-                const Cell& note = grid.at(rows[i], ch);
+                Cell& note = grid.at(rows[i], ch);
                 const Cell& repeat = grid.at(next, ch);
-                if (note.note != repeat.note || note.instrument != repeat.instrument ||
-                    sounds[note.instrument - 1].duplicate != Duplicate::kSameNote)
+                const Sound sound = soundOf(m, note.instrument);
+                if (note.note != repeat.note || sound != soundOf(m, repeat.instrument) ||
+                    m.samples[number(sound) - 1].duplicate != Duplicate::kSameNote)
                     continue;
-                // The rows the note sounds after its first that are free for a
-                // command (a pan on the first row is not), in the order they
-                // play, going round if it is the section's last.
-                std::vector<int> free;
-                auto take = [&](int from, int to) {
-                    for (int r = from; r < to; ++r)
-                        if (!grid.at(r, ch).command) free.push_back(r);
-                };
-                // Not the note's own first row: it would start the note quieter.
-                take(rows[i] + 1, last ? grid.rows : next);
-                if (last) take(loopRow, next);
-                // What may be left: a twelfth of the note as the repeat starts
-                // it (-22 dB), the envelope having rung the old one down.
-                const Sample& sound = sounds[note.instrument - 1];
-                const int volume = note.volume < 0 ? 64 : note.volume;
-                const int ringing = envelopeAt(sound, (last ? grid.rows - rows[i] + next - loopRow : next - rows[i]) * speed);
-                const int floor = std::max(1, volume * 64 / (12 * std::max(ringing, 1)));
-                if (floor >= volume) continue;
-                std::vector<DampRow> steps = fall(volume, floor, ticks, int(free.size()));
-                // A note too short to stop short of silence stops at twice that instead.
-                if (reachesSilence(steps, volume, ticks)) steps = fall(volume, 2 * floor, ticks, int(free.size()));
-                for (size_t k = 0; k < steps.size(); ++k) {
-                    Cell& c = grid.at(free[free.size() - steps.size() + k], ch);
-                    c.command = kVolumeSlide;
-                    c.param = uint8_t(steps[k].fine ? 0xF0 | steps[k].amount : steps[k].amount);
-                }
+                const int ticks = (last ? grid.rows - rows[i] + next - loopRow : next - rows[i]) * speed;
+                note.instrument = variant(m, sound, dampedEnvelope(m.samples[number(sound) - 1].volume, ticks));
             }
         }
     }
@@ -464,7 +382,7 @@ struct Section {
 // Bells take turns between the three shakes.
 Sound bellShake(int hit) { return Sound(number(Sound::kBellsA) + hit % 3); }
 
-Section jingleBells(const std::vector<Sample>& sounds)
+Section jingleBells(Module& m)
 {
     Section s(kPlayBars);
     constexpr int kIntro = 0, kVerse = 4, kChorus = 20, kTag = 36;
@@ -527,12 +445,12 @@ Section jingleBells(const std::vector<Sample>& sounds)
     for (int bar : {kVerse - 1, kChorus - 1, kTag - 1})
         for (int r = 8, volume = 16; r < kRowsPerBar; r += 2, volume += 4)
             s.put(bar * kRowsPerBar + r, Channel::kDrums, 60, Sound::kSnare, volume);
-    s.dampRepeats(kPlaySpeed, 0, sounds);
+    s.dampRepeats(kPlaySpeed, 0, m);
     s.frame(kPlaySpeed, kPlayTempo, kPlayPosition, 0);
     return s;
 }
 
-Section deckTheHalls(const std::vector<Sample>& sounds)
+Section deckTheHalls(Module& m)
 {
     Section s(kTitleBars);
     constexpr int kIntro = 0, kTune = kTitleLoopBar;
@@ -581,7 +499,7 @@ Section deckTheHalls(const std::vector<Sample>& sounds)
         if (bar >= kTune) s.put(bar * kRowsPerBar + 8, Channel::kBells, 60, bellShake(hit++), kVerse.bells - 8);
     }
     static_assert(kTune * kRowsPerBar % kPatternRows == 0, "the jump back lands on a pattern's first row");
-    s.dampRepeats(kTitleSpeed, kTune * kRowsPerBar, sounds);
+    s.dampRepeats(kTitleSpeed, kTune * kRowsPerBar, m);
     s.frame(kTitleSpeed, kTitleTempo, kTitlePosition, kTune * kRowsPerBar);
     return s;
 }
@@ -613,11 +531,11 @@ Module buildSong()
     // of each section sets the same ones for every player.
     for (int ch = 0; ch < kChannels; ++ch) m.channelPan[ch] = ch < kParts ? uint8_t(kPan[ch] / 4) : 32;
     m.samples = makeSamples();
-    jingleBells(m.samples).appendTo(m);
+    jingleBells(m).appendTo(m);
     if (int(m.orders.size()) != kTitlePosition) {
         std::fprintf(stderr, "itgen: the in-play music must fill positions 0 to %d\n", kTitlePosition - 1);
         std::exit(1);
     }
-    deckTheHalls(m.samples).appendTo(m);
+    deckTheHalls(m).appendTo(m);
     return m;
 }

@@ -207,11 +207,15 @@ struct Harmonic {
 // `attackCycles` and die there (faded to nothing by its end), over steady
 // ones that a loop of whole cycles carries on. The instrument's volume
 // envelope lets the note ring down, the same length at every pitch, so no
-// sample has to hold a whole note at 512 samples a cycle.
+// sample has to hold a whole note at 512 samples a cycle. `fadeout` is
+// small, a fade over 32 to 64 ticks: libmikmod steps a fading voice's volume
+// once a tick with no ramp, by the same amount each time.
 Sample ringing(const char* name, uint32_t attackCycles, std::initializer_list<Harmonic> harmonics,
                uint32_t fadeIn, std::vector<EnvelopePoint> envelope, uint16_t fadeout)
 {
-    constexpr uint32_t kLoopCycles = 2;
+    // Eight cycles: xmp skips a sample where a tick ends within a step of
+    // the loop's end, and over two cycles that came often enough to be heard.
+    constexpr uint32_t kLoopCycles = 8;
     const uint32_t attack = kToneCycle * attackCycles, loop = kToneCycle * kLoopCycles;
     std::vector<int32_t> steady(attack + loop), dying(attack + loop);
     for (const Harmonic& h : harmonics) {
@@ -229,9 +233,9 @@ Sample ringing(const char* name, uint32_t attackCycles, std::initializer_list<Ha
     s.fadeout = fadeout;
     // A note that repeats the pitch still sounding under it would start at
     // another phase and partly cancel it (up to 10 dB in libmikmod): the
-    // score damps that voice to a twelfth first (dampRepeats in song.cpp) and
-    // the repeat fades what is left (a cut would click in libmikmod, which
-    // does not ramp it), while notes of other pitches ring into each other.
+    // score damps that voice to a twelfth first (damp.h) and the repeat fades
+    // what is left (a cut would click in libmikmod, which does not ramp it),
+    // while notes of other pitches ring into each other.
     s.duplicate = Duplicate::kSameNote;
     s.duplicateAction = DuplicateAction::kFade;
     s.volume = std::move(envelope);
@@ -245,7 +249,7 @@ Sample bass()
 {
     return ringing("bass", 64, {{1, 100}, {2, 28}, {3, 10}, {2, 20, 40}, {3, 16, 27}, {4, 12, 20}, {5, 6, 16}},
                    4 * kToneCycle, {{0, 64}, {12, 56}, {32, 44}, {64, 32}, {128, 20}, {220, 10}, {340, 4}, {480, 0}},
-                   64);
+                   16);
 }
 
 // Plucked chords, and the harp that runs under the title tune.
@@ -253,7 +257,7 @@ Sample pluck()
 {
     return ringing("pluck", 48,
                    {{1, 100}, {2, 22}, {3, 8}, {2, 28, 30}, {3, 25, 20}, {4, 22, 15}, {5, 15, 12}, {6, 9, 10}},
-                   kToneCycle / 2, {{0, 64}, {8, 52}, {24, 36}, {48, 22}, {80, 12}, {128, 5}, {192, 0}}, 32);
+                   kToneCycle / 2, {{0, 64}, {8, 52}, {24, 36}, {48, 22}, {80, 12}, {128, 5}, {192, 0}}, 16);
 }
 
 // Music-box celesta: a pure fundamental with a little second harmonic, and a
@@ -262,7 +266,7 @@ Sample celesta()
 {
     return ringing("celesta", 48, {{1, 100}, {2, 10}, {2, 16, 23}, {3, 5, 16}, {4, 26, 9}, {6, 9, 6}},
                    2 * kToneCycle,
-                   {{0, 64}, {6, 58}, {20, 44}, {40, 31}, {70, 19}, {110, 10}, {160, 4}, {220, 1}, {260, 0}}, 64);
+                   {{0, 64}, {6, 58}, {20, 44}, {40, 31}, {70, 19}, {110, 10}, {160, 4}, {220, 1}, {260, 0}}, 32);
 }
 
 // Soft pad: five steady harmonics, the second and third each joined by a

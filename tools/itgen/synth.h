@@ -21,10 +21,12 @@ enum class Storage : uint8_t { kPacked, kPlain, kBytes };
 struct EnvelopePoint {
     uint16_t tick;
     uint8_t level;               // 0..64
+
+    bool operator==(const EnvelopePoint&) const = default;
 };
 
 // A sample and how its instrument plays it: each sound is one instrument
-// over the whole keyboard.
+// over the whole keyboard (the damped notes' variants, itfile.h, share it).
 struct Sample {
     const char* name;            // what a tracker shows in its lists
     std::vector<int16_t> pcm;    // signed 16-bit mono
