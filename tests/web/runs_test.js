@@ -111,7 +111,8 @@ async function refusedFiles(browser, server) {
       await (await page.$("input[type=file]")).uploadFile(file);
     }
     const shown = `document.body.classList.contains("failed") && ${line("error")}`;
-    check(await waitFor(peek, shown), `${what} is refused`);
+    check(await waitFor(peek, shown), `${what} is refused`,
+          await peek(`[document.title, document.body.className, ${line("notice")}].join(" | ")`));
     const error = await peek(line("error"));
     check(error.startsWith(`SNOWTREK cannot play ${name}: `) && reason.test(error) && !error.includes("\n"),
           `in one line with the reader's reason`, error);
