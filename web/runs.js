@@ -78,7 +78,11 @@ if (watching) {
     if (!trouble) return onExit(status);
     fail(`SNOWTREK cannot play ${watching.label}: ${trouble}.`, true, "Play");
   };
+  // The viewer shows no status: its first title is where the page takes up a
+  // running game (the sound, the page left, the table).
+  let titled = false;
   Module.onTitle = title => {
+    if (!titled) titled = true, Module.onStatus(false, 0);
     const state = title.replace(/^SNOWTREK replay, /, "");
     document.getElementById("watched").textContent = `${watching.label}: ${state}`;
     if (state === "ended" && !ended)

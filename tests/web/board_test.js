@@ -109,6 +109,7 @@ async function leaderboard(browser) {
     // "watch" on the first row plays that run.
     await page.click("#board tbody tr:first-child button");
     check(await waitFor(peek, watchingRun), "watch plays a ranked run in the canvas");
+    check(await waitFor(peek, boardShown, 5000), "with the table beside it");
     check(await peek(line("watched")) === "<b>Holly</b>'s run, rank 1: 1x", "named by its player and rank", await peek(line("watched")));
     check(await watchToEnd(page, peek) && (await peek(line("notice"))).startsWith("The replay has ended."),
           "to its end without a failure", await peek(line("notice")));

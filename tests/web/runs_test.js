@@ -33,6 +33,12 @@ async function desktopRun(browser, server) {
   check(await peek(line("watched")) === "golden.1.snowtrek-replay: 1x" &&
         /P pause[\s\S]*Esc leave/.test(await peek(line("watchkeys"))),
         "the lines name the run, its speed and the viewer's keys", await peek(line("watchkeys")));
+  await peek("window.dispatchEvent(new Event('blur'))");
+  await runner(peek).ticks(1);
+  check(await peek("document.title") === "SNOWTREK replay, 1x, paused", "leaving the page holds the replay",
+        await peek("document.title"));
+  await page.keyboard.press("p");
+  await runner(peek).passes();
   const start = await runner(peek).screen();
   check(await watchToEnd(page, peek), "it plays to its end", await peek("document.title"));
   check(await peek(line("notice")) === "The replay has ended. Play again or press Return, Space or B",
