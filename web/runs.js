@@ -94,7 +94,8 @@ if (watching) {
 // ---- the kept runs: watch, save, open ----
 
 const runsLine = document.getElementById("runs");
-const fileInput = Object.assign(document.createElement("input"), { type: "file", accept: ".snowtrek-replay", hidden: true });
+const fileInput = Object.assign(document.createElement("input"),
+                                { type: "file", accept: ".snowtrek-replay", hidden: true });
 document.body.appendChild(fileInput);
 
 function smallButton(text, action) {
@@ -108,14 +109,15 @@ function smallButton(text, action) {
   return button;
 }
 
-// A kept run as a file named by its date (the header's, in the player's time)
-// and score: 2026-12-17-1432-001600.snowtrek-replay.
+// A kept run as a file named by its date (the header's, bytes 36 to 43, in the
+// player's time) and score: 2026-12-17-1432-001600.snowtrek-replay.
 function runFileName(bytes, score) {
   let name = "snowtrek";
   if (bytes.length >= 44) {
     const d = new Date(Number(new DataView(bytes.buffer).getBigInt64(36, true)) * 1000);
     const two = n => String(n).padStart(2, "0");
-    if (!isNaN(d)) name = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}`;
+    if (!isNaN(d))
+      name = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}`;
   }
   if (/^[0-9]{1,10}$/.test(score || "")) name += "-" + pad6(score);
   return name + ".snowtrek-replay";

@@ -12,8 +12,8 @@ const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { check, openPage, waitFor, running, line, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts } =
-  require("./harness");
+const { check, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, sleep,
+        runParts } = require("./harness");
 
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
 const replays = path.join(__dirname, "..", "replays");
@@ -105,6 +105,20 @@ async function leaderboard(browser) {
     check(await waitFor(peek, running) && await waitFor(peek, boardShown, 5000), "the board shows again after a reload");
     await peek("Module.onRunKept('best', 700)");
     check(await peek("document.getElementById('name').value") === "Bob", "a later offer holds the remembered name");
+    // While the game runs, a key held in the field is not one the game reads.
+    await page.click("#name");
+    const heard = [];
+    for (const [key, name] of [["p", "keyP"], [" ", "keySpace"], ["ArrowLeft", "keyLeft"]]) {
+      await page.keyboard.down(key);
+      await run.passes();
+      heard.push(await peek(`Module._keyHeldInPass(${keys[name]})`));
+      await page.keyboard.up(key);
+      await run.ticks(2);
+    }
+    check(heard.every(held => held === 0) && await peek(line("status")) === "best 000100" &&
+          await peek("document.getElementById('name').value") === "Bobp ",
+          "keys typed in the name field while the game runs never reach it", `${heard} ${await peek(line("status"))}`);
+    await page.keyboard.press("Escape");
 
     // "watch" on the first row plays that run.
     await page.click("#board tbody tr:first-child button");

@@ -100,6 +100,10 @@ async function waitFor(peek, expression, ms = 15000) {
   return false;
 }
 
+// The game's keys by name, from the one list of them.
+const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../src/backend/keys.h"), "utf8")
+  .matchAll(/X\((key\w+), *(\d+)\)/g)].map(m => [m[1], Number(m[2])]));
+
 // The game has run its first pass: its sound is set up and it has shown its status.
 const running = "typeof Module !== 'undefined' && Module.calledRun === true && !!Module.audioContext";
 const line = id => `document.getElementById(${JSON.stringify(id)}).textContent`;
@@ -212,5 +216,5 @@ async function runParts(site, parts, launchOptions = {}) {
   process.exit(failures ? 1 : 0);
 }
 
-module.exports = { check, sleep, openPage, waitFor, running, line, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
+module.exports = { check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
                    textMisses, skierX, sameFrames, runParts };

@@ -11,16 +11,12 @@
 // reads go through the debugging protocol without a user gesture, so that
 // the browser's hold on sound before the first key press stays in force.
 "use strict";
-const fs = require("fs");
 const path = require("path");
-const { check, sleep, openPage, waitFor, running, line, runner, playFirstCatch, rectDiff, textMisses, skierX, sameFrames,
-        runParts } = require("./harness");
+const { check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, rectDiff, textMisses, skierX,
+        sameFrames, runParts } = require("./harness");
 
 const [site, refDir, shotDir] = process.argv.slice(2);
 
-// The game's keys by name, from the one list of them.
-const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../src/backend/keys.h"), "utf8")
-  .matchAll(/X\((key\w+), *(\d+)\)/g)].map(m => [m[1], Number(m[2])]));
 // The page's state once a game has ended, and a fresh game after it.
 const ended = `document.body.classList.contains("ended") && /The game has ended/.test(${line("notice")})`;
 const freshGame = `!window.__before && !document.body.classList.contains("ended") && ${running}`;
