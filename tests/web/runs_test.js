@@ -34,8 +34,7 @@ async function desktopRun(browser, server) {
         /P pause[\s\S]*Esc leave/.test(await peek(line("watchkeys"))),
         "the lines name the run, its speed and the viewer's keys", await peek(line("watchkeys")));
   await peek("window.dispatchEvent(new Event('blur'))");
-  await runner(peek).ticks(1);
-  check(await peek("document.title") === "SNOWTREK replay, 1x, paused", "leaving the page holds the replay",
+  check(await waitFor(peek, `document.title === "SNOWTREK replay, 1x, paused"`, 3000), "leaving the page holds the replay",
         await peek("document.title"));
   await page.keyboard.press("p");
   await runner(peek).passes();
