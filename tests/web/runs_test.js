@@ -18,6 +18,7 @@ const { check, openPage, waitFor, running, line, runner, playFirstCatch, watchin
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
 const replays = path.join(__dirname, "..", "replays");
 const temp = fs.mkdtempSync(path.join(os.tmpdir(), "snowtrek-runs-"));
+process.on("exit", () => fs.rmSync(temp, { recursive: true, force: true }));
 
 const freshGame = `!document.body.classList.contains("watching") && !document.body.classList.contains("ended") &&
   document.title === "SNOWTREK" && ${running}`;
