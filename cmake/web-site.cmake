@@ -1,7 +1,8 @@
 # Puts the site together after the game is linked (cmake -P, from web.cmake):
-# the page, its manifest and icons beside the game's snowtrek.js, .wasm and
-# .data, and the service worker, whose cache is named after the content of all
-# of these, so that any change to the site makes a new worker and a new cache.
+# the page and its second script (runs.js), its manifest and icons beside the
+# game's snowtrek.js, .wasm and .data, and the service worker, whose cache is
+# named after the content of all of these, so that any change to the site makes
+# a new worker and a new cache.
 #   cmake -DSOURCE_DIR=<repository> -DSITE=<site folder> -P web-site.cmake
 #
 # The page is filled in as it is copied: its @keyName@ numbers from the game's
@@ -47,6 +48,7 @@ file(SIZE ${SITE}/snowtrek.data DATA_BYTES)
 configure_file(${SOURCE_DIR}/web/index.html ${SITE}/index.html @ONLY)
 
 set(copies
+  web/runs.js runs.js
   web/snowtrek.webmanifest snowtrek.webmanifest
   web/icon-192.png icon-192.png
   web/icon-512.png icon-512.png

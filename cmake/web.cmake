@@ -22,8 +22,8 @@ add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::ZLIB INTERFACE ${SNOWTREK_ZLIB_WEB}/include)
 target_link_libraries(PkgConfig::ZLIB INTERFACE ${SNOWTREK_ZLIB_WEB}/lib/libz.a)
 
-# Where the site lands: the page, the game (snowtrek.js, .wasm, .data), the
-# manifest, the icons and the service worker, and nothing else.
+# Where the site lands: the page and its runs.js, the game (snowtrek.js, .wasm,
+# .data), the manifest, the icons and the service worker, and nothing else.
 set(SNOWTREK_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder the web site is written to")
 
 function(snowtrek_web_page target)
@@ -34,12 +34,13 @@ function(snowtrek_web_page target)
     -sALLOW_MEMORY_GROWTH=1
     # A failed start-up ends the program, so the page can say why.
     -sEXIT_RUNTIME=1
-    -sEXPORTED_RUNTIME_METHODS=[]
+    # The page writes a run to watch into the file system before main starts.
+    -sEXPORTED_RUNTIME_METHODS=[FS]
     -sMINIFY_HTML=0)
   # data/ is packed when the game is linked.
   file(GLOB data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data})
-  set(page index.html snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
+  set(page index.html runs.js snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
   list(TRANSFORM page PREPEND ${CMAKE_SOURCE_DIR}/web/)
   add_custom_command(OUTPUT ${SNOWTREK_WEB_SITE}/sw.js
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSITE=${SNOWTREK_WEB_SITE}

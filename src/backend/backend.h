@@ -87,7 +87,8 @@ void backendSaveBest(int32_t best);
 
 // Keeps a finished run's replay file as `which` ("last" or "best") beside the
 // best score, replacing the one kept before; trouble is one line on stderr.
-void backendKeepRun(const char* which, const std::vector<uint8_t>& replay);
+// The browser keeps its score beside it, for the page to name a download by.
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t score);
 // Where the run `which` is kept as a file; empty where runs are not files.
 std::string backendKeptRunFile(const char* which);
 

@@ -152,7 +152,9 @@ void backendSaveBest(int32_t best) {
     keepBestScoreIn(bestFile(), best, "neither XDG_DATA_HOME nor HOME is set");
 }
 
-void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t) {
+    keepRunBeside(bestFile(), which, replay);
+}
 std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {

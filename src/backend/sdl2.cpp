@@ -287,7 +287,9 @@ static const std::string& bestFile() {
 
 int32_t backendLoadBest() { return bestScoreIn(bestFile()); }
 void backendSaveBest(int32_t best) { keepBestScoreIn(bestFile(), best, bestPlace.noPlace); }
-void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) { keepRunBeside(bestFile(), which, replay); }
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t) {
+    keepRunBeside(bestFile(), which, replay);
+}
 std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
 
 // ---- the main loop ----

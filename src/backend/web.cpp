@@ -258,26 +258,43 @@ int32_t backendLoadBest() { return loadBestFromStorage(); }
 void backendSaveBest(int32_t best) { saveBestToStorage(best); }
 
 // A run lives in the browser's storage as base64 under snowtrek.run.last and
-// snowtrek.run.best; a full or refused storage loses the run, not the game.
-EM_JS(void, keepRunInStorage, (const char* which, const uint8_t* bytes, size_t size), {
+// snowtrek.run.best, its score under snowtrek.run.last.score and .best.score
+// (the page names a download by it); a full or refused storage loses the run,
+// not the game. A score is only ever written after its own run, and dropped
+// when it could not be, so it never names another run. The page hears of each
+// run kept, to offer the best for the leaderboard.
+EM_JS(void, keepRunInStorage, (const char* which, const uint8_t* bytes, size_t size, int32_t score), {
+    const key = "snowtrek.run." + UTF8ToString(which);
     try {
         if (typeof localStorage === "undefined") return;
         let text = "";
         for (let i = 0; i < size; i++) text += String.fromCharCode(HEAPU8[bytes + i]);
-        localStorage.setItem("snowtrek.run." + UTF8ToString(which), btoa(text));
+        localStorage.setItem(key, btoa(text));
     } catch (e) {
         console.warn("snowtrek: this browser did not keep the run: " + e.message);
+        return;
     }
+    try {
+        localStorage.setItem(key + ".score", String(score));
+    } catch (e) {
+        try { localStorage.removeItem(key + ".score"); } catch (ignored) {}
+    }
+    if (typeof Module.onRunKept === "function") Module.onRunKept(UTF8ToString(which), score);
 });
 
 std::string backendKeptRunFile(const char*) { return ""; }
 
+// A replay being watched names its speed, its pause and its end here; the page
+// hears of each title too, to say in its lines when the replay has ended.
 void backendSetTitle(const char* title) {
-    EM_ASM({ document.title = UTF8ToString($0); }, title);
+    EM_ASM({
+        document.title = UTF8ToString($0);
+        if (typeof Module.onTitle === "function") Module.onTitle(document.title);
+    }, title);
 }
 
-void backendKeepRun(const char* which, const std::vector<uint8_t>& replay) {
-    keepRunInStorage(which, replay.data(), replay.size());
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t score) {
+    keepRunInStorage(which, replay.data(), replay.size(), score);
 }
 
 // ---- the main loop ----

@@ -31,7 +31,7 @@ struct Platform {
     void (*showStatus)(bool paused, int32_t best);  // the pause sign and best score, beside the picture
     int32_t (*loadBest)();
     void (*saveBest)(int32_t best);
-    void (*keepRun)(const char* which, const std::vector<uint8_t>& replay);  // "last" or "best"
+    void (*keepRun)(const char* which, const std::vector<uint8_t>& replay, int32_t score);  // "last" or "best"
 };
 
 extern Platform platform;            // what the game calls

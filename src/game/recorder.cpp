@@ -52,7 +52,7 @@ void Recorder::finish(const Game& game, Replay::Ending ending) {
     run.misses = game.misses;
     run.ending = ending;
     const std::vector<uint8_t> bytes = writeReplay(run);
-    platform.keepRun("last", bytes);
+    platform.keepRun("last", bytes, run.score);
     // The best run is the one that made the best score, or equalled it last.
-    if (game.score > 0 && game.score >= game.bestScore) platform.keepRun("best", bytes);
+    if (game.score > 0 && game.score >= game.bestScore) platform.keepRun("best", bytes, run.score);
 }

@@ -100,6 +100,10 @@ async function waitFor(peek, expression, ms = 15000) {
   return false;
 }
 
+// The game's keys by name, from the one list of them.
+const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../src/backend/keys.h"), "utf8")
+  .matchAll(/X\((key\w+), *(\d+)\)/g)].map(m => [m[1], Number(m[2])]));
+
 // The game has run its first pass: its sound is set up and it has shown its status.
 const running = "typeof Module !== 'undefined' && Module.calledRun === true && !!Module.audioContext";
 const line = id => `document.getElementById(${JSON.stringify(id)}).textContent`;
@@ -127,6 +131,38 @@ function runner(peek, refDir) {
     buffersSince: since => peek(`window.__sound.filter(s => s.at > ${since}).length`),
     now: () => peek("performance.now()"),
   };
+}
+
+// The first catch of the desktop's scripted game (tests/golden/replay.script:
+// Return at slots 30 and 46, Left held from 190 to 214, 100 points by 209),
+// played from the story's first slot on a page just started, then a quit.
+async function playFirstCatch(page, peek, run) {
+  await peek("window.__advance(1001)");
+  await run.passes();
+  const script = { 30: ["down", "Enter"], 31: ["up", "Enter"], 46: ["down", "Enter"], 47: ["up", "Enter"],
+                   190: ["down", "ArrowLeft"], 214: ["up", "ArrowLeft"] };
+  for (let slot = 21; slot <= 215; slot++) {
+    if (script[slot]) await page.keyboard[script[slot][0]](script[slot][1]);
+    await run.ticks(1);
+  }
+  await page.keyboard.down("Escape");
+  await run.passes();
+  await page.keyboard.up("Escape");
+  await run.passes();
+}
+
+// A replay plays in the page (web/runs.js), and has ended.
+const watchingRun = `document.body.classList.contains("watching") && /^SNOWTREK replay, /.test(document.title) && ${running}`;
+const replayEnded = `document.body.classList.contains("ended") && document.title === "SNOWTREK replay, ended"`;
+
+// A replay watched at 4x, the page's clock running on, to its end.
+async function watchToEnd(page, peek, ms = 60000) {
+  for (const key of ["ArrowUp", "ArrowUp"]) {
+    await page.keyboard.press(key);
+    await peek("window.__frames(3)");
+  }
+  await peek("window.__ticking = setInterval(() => window.__advance(50), 5)");
+  return waitFor(peek, replayEnded, ms);
 }
 
 // Pixels of the rectangle that differ between two 320 x 240 frames.
@@ -180,4 +216,5 @@ async function runParts(site, parts, launchOptions = {}) {
   process.exit(failures ? 1 : 0);
 }
 
-module.exports = { check, sleep, openPage, waitFor, running, line, runner, rectDiff, textMisses, skierX, sameFrames, runParts };
+module.exports = { check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
+                   textMisses, skierX, sameFrames, runParts };

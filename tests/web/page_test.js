@@ -11,16 +11,12 @@
 // reads go through the debugging protocol without a user gesture, so that
 // the browser's hold on sound before the first key press stays in force.
 "use strict";
-const fs = require("fs");
 const path = require("path");
-const { check, sleep, openPage, waitFor, running, line, runner, rectDiff, textMisses, skierX, sameFrames, runParts } =
-  require("./harness");
+const { check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, rectDiff, textMisses, skierX,
+        sameFrames, runParts } = require("./harness");
 
 const [site, refDir, shotDir] = process.argv.slice(2);
 
-// The game's keys by name, from the one list of them.
-const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../src/backend/keys.h"), "utf8")
-  .matchAll(/X\((key\w+), *(\d+)\)/g)].map(m => [m[1], Number(m[2])]));
 // The page's state once a game has ended, and a fresh game after it.
 const ended = `document.body.classList.contains("ended") && /The game has ended/.test(${line("notice")})`;
 const freshGame = `!window.__before && !document.body.classList.contains("ended") && ${running}`;
@@ -358,23 +354,14 @@ async function gamepadGame(browser, server) {
   await page.close();
 }
 
-// The first catch of the desktop's scripted game (tests/golden/replay.script:
-// Return at slots 30 and 46, Left held from 190 to 214, 100 points by 209),
-// then a quit: the score is the best, and a reload still shows it.
+// The first catch of the desktop's scripted game, then a quit: the score is the
+// best, and a reload still shows it.
 async function bestScore(browser, server) {
   const { page, peek, context } = await openPage(browser, server.url("site"), { width: 1000, height: 800 });
   const run = runner(peek, refDir);
   check(await waitFor(peek, running), "the game starts with no best score kept");
   check(await peek(line("status")) === "", "no best score shows before any game");
-  await peek("window.__advance(1001)");
-  await run.passes();
-  const script = { 30: ["down", "Enter"], 31: ["up", "Enter"], 46: ["down", "Enter"], 47: ["up", "Enter"],
-                   190: ["down", "ArrowLeft"], 214: ["up", "ArrowLeft"] };
-  for (let slot = 21; slot <= 215; slot++) {
-    if (script[slot]) await page.keyboard[script[slot][0]](script[slot][1]);
-    await run.ticks(1);
-  }
-  await keyHeld(page, run, "Escape");
+  await playFirstCatch(page, peek, run);
   check(await waitFor(peek, ended, 3000) && await peek(line("status")) === "best 000100",
         "a game that caught a present leaves its score as the best", await peek(line("status")));
   await page.close();

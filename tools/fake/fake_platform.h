@@ -112,7 +112,7 @@ struct FakePlatform {
             statuses.push_back("paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
         };
         platform.loadBest = [] { return bestKept; };
-        platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay) {
+        platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay, int32_t) {
             runsKept.emplace_back(which, replay);
         };
         platform.saveBest = [](int32_t best) {
