@@ -27,17 +27,20 @@ struct FakePlatform {
     static inline thread_local uint32_t delays = 0;
     static inline thread_local uint8_t keys[keyCount] = {};
     static inline thread_local bool buttons[32] = {};
-    static inline thread_local std::deque<InputEvent> events;
+    // Those with a constructor are defined once, in fake_platform.cpp: MinGW's
+    // linker finds an inline thread_local's initialiser in every object file
+    // that uses it, and refuses the program.
+    static thread_local std::deque<InputEvent> events;
     static inline thread_local bool musicPlaying = true;
     static inline thread_local int musicStarts = 0, musicStops = 0, musicUpdates = 0;
-    static inline thread_local std::vector<int> positions;  // every song position set
-    static inline thread_local std::vector<std::string> calls;
+    static thread_local std::vector<int> positions;  // every song position set
+    static thread_local std::vector<std::string> calls;
     static inline thread_local MODULE module{};          // what a successful load hands out
     static inline thread_local int loopWhenStarted = -1;  // the module's loop flag at the last start
     static inline thread_local bool padPresent = true, initFails = false, loadFails = false;
     static inline thread_local int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
-    static inline thread_local std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
-    static inline thread_local std::vector<std::pair<std::string, std::vector<uint8_t>>> runsKept;  // which, replay
+    static thread_local std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
+    static thread_local std::vector<std::pair<std::string, std::vector<uint8_t>>> runsKept;  // which, replay
 
     static void install() {
         reset();
