@@ -98,12 +98,13 @@ story_texts=(25 100 "Santa is on his way to distribute the" 25 110 "presents but
 credits_texts=(25 100 "design ...................... quillmor" 25 110 "programming ................. brisklet"
     25 140 "music ......................... morvin" 25 170 "                                   oki" 100 185 "press B to start")
 
-# Escape (START) quits: waits up to five seconds (thirty under the emulator)
-# for process $pid to end and fails unless it ends with status 0. Clears $pid
-# once it has ended.
+# Escape (START) quits: held until process $pid ends, for up to five seconds
+# (thirty under the emulator, whose passes on a busy machine can outlast a short
+# tap), and fails unless it ends with status 0. Clears $pid once it has ended.
 quit_with_escape() {
-    press Escape
+    xdotool keydown Escape
     for _ in $(seq 1 $((50 * patience))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    xdotool keyup Escape
     if kill -0 "$pid" 2>/dev/null; then
         fail "Escape did not quit"
     else
