@@ -30,7 +30,15 @@ tmp=$(mktemp -d)
 # The best score the game keeps goes to the scratch folder, never the home's.
 export XDG_DATA_HOME=$tmp/data
 pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
+# A game that a failed test left running gets a second to end, then is killed:
+# an emulated one far behind its clock may not get to its quit event at all.
+cleanup() {
+    if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+        for _ in $(seq 1 10); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+    fi
+    rm -rf "$tmp"
+}
 trap cleanup EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
