@@ -82,5 +82,5 @@ status=$?
     [ "$(cat "$tmp/err")" = "snowtrek: missing data file gp2x.ase (looked in $data)" ] ||
     fail "a missing data file: status $status, $(cat "$tmp/err")"
 
-[ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }
+end_if_failed
 echo "package $deb: all checks passed"

@@ -46,7 +46,7 @@ if [ ${#emulator[@]} -ne 0 ]; then
     xdotool windowfocus --sync "$wid"
     quit_with_escape
     check_size_lines
-    [ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }
+    end_if_failed
     exit 0
 fi
 
@@ -103,4 +103,4 @@ quit_with_escape
 
 check_size_lines
 
-[ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }
+end_if_failed

@@ -42,6 +42,8 @@ cleanup() {
 trap cleanup EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+# Ends a test that failed with status 1, its screenshots kept in /tmp to look at.
+end_if_failed() { [ "$fails" -eq 0 ] || { cp "$tmp"/*.png /tmp/ 2>/dev/null; echo "screenshots left in /tmp"; exit 1; }; }
 
 # The game's window, once it shows: sets $wid, or fails the test at once. Its
 # title may carry the best score and the pause sign in brackets.
