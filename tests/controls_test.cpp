@@ -82,7 +82,7 @@ TEST_F(Controls, ShortPadPressStepsToCreditsTenTicksLater) {
         EXPECT_EQ(g.screenState, t < 10 ? 2 : 1) << "after tick " << t;
     }
     EXPECT_FALSE(g.advanceArmed);
-    EXPECT_TRUE(FakePlatform::positions.empty());
+    EXPECT_TRUE(FakePlatform::positions().empty());
 }
 
 TEST_F(Controls, HoldingPadBReachesPlayAfterTwentyTicks) {
@@ -97,7 +97,7 @@ TEST_F(Controls, HoldingPadBReachesPlayAfterTwentyTicks) {
     }
     EXPECT_EQ(g.screenState, 0);
     EXPECT_EQ(ticksRun, 20);
-    EXPECT_EQ(FakePlatform::positions, std::vector<int>{0});
+    EXPECT_EQ(FakePlatform::positions(), std::vector<int>{0});
 }
 
 TEST_F(Controls, BIsIgnoredWhileTheStartupDelayRuns) {
@@ -169,7 +169,7 @@ TEST_F(Controls, RestartAfterGameOverResetsExactlyTheRules) {
     EXPECT_EQ(g.playerX, 123);
     EXPECT_EQ(g.tickCount, 999u);
     EXPECT_EQ(g.gotItTimer, 3);
-    EXPECT_TRUE(FakePlatform::positions.empty());
+    EXPECT_TRUE(FakePlatform::positions().empty());
 }
 
 TEST_F(Controls, StartRequestsTheQuit) {
@@ -205,7 +205,7 @@ TEST_F(Controls, MusicStoppedOnCreditsStaysOffIntoPlay) {
     ticks(10);
     pass();
     EXPECT_EQ(g.screenState, 0);
-    EXPECT_EQ(FakePlatform::positions, std::vector<int>{0});
+    EXPECT_EQ(FakePlatform::positions(), std::vector<int>{0});
     EXPECT_FALSE(FakePlatform::musicPlaying);
     EXPECT_EQ(FakePlatform::musicStarts, 0);
 }

@@ -47,7 +47,7 @@ TEST_F(Pass, EventStepTable) {
         pass();
         EXPECT_EQ(g.quitRequested, c.quits) << c.what;
         EXPECT_EQ(g.paused, c.pauses) << c.what;
-        EXPECT_TRUE(FakePlatform::events.empty()) << c.what;
+        EXPECT_TRUE(FakePlatform::events().empty()) << c.what;
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Pass, LosingFocusPausesPlayOnly) {
     for (const ScreenState screen : {story, credits, play}) {
         SetUp();
         g.screenState = screen;
-        FakePlatform::events.push_back({InputEvent::focusLost, 0});
+        FakePlatform::events().push_back({InputEvent::focusLost, 0});
         pass();
         EXPECT_EQ(g.paused, screen == play) << "screen " << screen;
     }
@@ -78,8 +78,8 @@ TEST_F(Pass, LosingFocusPausesPlayOnly) {
 
 TEST_F(Pass, LosingFocusPausesAndNeverResumes) {
     g.screenState = play;
-    FakePlatform::events.push_back({InputEvent::focusLost, 0});
-    FakePlatform::events.push_back({InputEvent::focusLost, 0});
+    FakePlatform::events().push_back({InputEvent::focusLost, 0});
+    FakePlatform::events().push_back({InputEvent::focusLost, 0});
     pass();
     EXPECT_TRUE(g.paused) << "a second loss does not undo the first";
     FakePlatform::key(keyP, InputEvent::keyDown);
@@ -97,7 +97,7 @@ TEST_F(Pass, AQuittingPassFinishesItsPadStepAndDrainsTheQueue) {
     EXPECT_TRUE(g.quitRequested);
     EXPECT_EQ(FakePlatform::musicStops, 1) << "VOL- after START in the same pad step";
     EXPECT_TRUE(g.paused) << "events after the quit are still handled";
-    EXPECT_TRUE(FakePlatform::events.empty());
+    EXPECT_TRUE(FakePlatform::events().empty());
 }
 
 TEST_F(Pass, APassWithNoTickDueWaitsOneMillisecond) {

@@ -35,11 +35,11 @@ void started() {
 
 TEST(StartUp, TheTitleTunePlaysFromPosition10WithLoopSet) {
     started();
-    EXPECT_EQ(FakePlatform::calls, startCalls);
+    EXPECT_EQ(FakePlatform::calls(), startCalls);
     EXPECT_EQ(musicModule, &FakePlatform::module);
     EXPECT_EQ(FakePlatform::loopWhenStarted, 1) << "loop must be set before the song starts";
     EXPECT_TRUE(FakePlatform::musicPlaying);
-    EXPECT_EQ(FakePlatform::positions, std::vector<int>{10});
+    EXPECT_EQ(FakePlatform::positions(), std::vector<int>{10});
     EXPECT_EQ(joystick, fakeJoystick());
 }
 
@@ -65,7 +65,7 @@ TEST(StartUp, EnteringPlayJumpsToTheTopOfTheSong) {
                 runPass(g, *screen);
             }
     EXPECT_EQ(g.screenState, 0);
-    EXPECT_EQ(FakePlatform::positions, (std::vector<int>{10, 0}));
+    EXPECT_EQ(FakePlatform::positions(), (std::vector<int>{10, 0}));
     EXPECT_TRUE(FakePlatform::musicPlaying);
 }
 
@@ -80,10 +80,10 @@ TEST(StartUp, ShutdownClosesThePadBeforeTheMusicGoes) {
         {"without a pad", nullptr, {"musicStop", "musicFree", "musicExit"}},
     };
     for (const Case& c : cases) {
-        FakePlatform::calls.clear();
+        FakePlatform::calls().clear();
         joystick = c.pad;
         shutDown(g);
-        EXPECT_EQ(FakePlatform::calls, c.calls) << c.what;
+        EXPECT_EQ(FakePlatform::calls(), c.calls) << c.what;
     }
 }
 

@@ -38,11 +38,11 @@ TEST_F(Status, ShownOnTheFirstPassAndThenOnlyWhenItChanges) {
     FakePlatform::key(keyP, InputEvent::keyDown);
     pass();
     pass();
-    FakePlatform::events.push_back({InputEvent::focusLost, 0});
+    FakePlatform::events().push_back({InputEvent::focusLost, 0});
     pass();
     FakePlatform::key(keyP, InputEvent::keyDown);
     pass();
-    EXPECT_EQ(FakePlatform::statuses, (Lines{"paused 0 best 1600", "paused 1 best 1600", "paused 0 best 1600"}));
+    EXPECT_EQ(FakePlatform::statuses(), (Lines{"paused 0 best 1600", "paused 1 best 1600", "paused 0 best 1600"}));
 }
 
 TEST_F(Status, AGameThatEndsKeepsItsScoreOnlyWhenItIsTheBest) {
@@ -59,10 +59,10 @@ TEST_F(Status, AGameThatEndsKeepsItsScoreOnlyWhenItIsTheBest) {
         pass();
         pass();
         const int32_t best = c.saved ? c.score : c.kept;
-        EXPECT_EQ(FakePlatform::calls, c.saved ? Lines{"saveBest " + std::to_string(c.score)} : Lines{})
+        EXPECT_EQ(FakePlatform::calls(), c.saved ? Lines{"saveBest " + std::to_string(c.score)} : Lines{})
             << c.kept << " kept, " << c.score << " scored";
         EXPECT_EQ(g.bestScore, best);
-        EXPECT_EQ(FakePlatform::statuses.back(), "paused 0 best " + std::to_string(best));
+        EXPECT_EQ(FakePlatform::statuses().back(), "paused 0 best " + std::to_string(best));
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(Status, EachGameOverIsWeighedOnce) {
     g.gameOver = true;
     pass();
     pass();
-    EXPECT_EQ(FakePlatform::calls, (Lines{"saveBest 500", "saveBest 900"}));
+    EXPECT_EQ(FakePlatform::calls(), (Lines{"saveBest 500", "saveBest 900"}));
 }
 
 TEST_F(Status, QuittingInTheMiddleOfAGameKeepsItsScore) {

@@ -27,20 +27,21 @@ struct FakePlatform {
     static inline thread_local uint32_t delays = 0;
     static inline thread_local uint8_t keys[keyCount] = {};
     static inline thread_local bool buttons[32] = {};
-    // Those with a constructor are defined once, in fake_platform.cpp: MinGW's
-    // linker finds an inline thread_local's initialiser in every object file
-    // that uses it, and refuses the program.
-    static thread_local std::deque<InputEvent> events;
+    // The lists are each thread's own too, but live in functions of
+    // fake_platform.cpp: MinGW's linker finds an inline thread_local's
+    // initialiser in every object file that uses it, and GCC's null-pointer
+    // check misreads a thread_local class member reached from another file.
+    static std::deque<InputEvent>& events();
+    static std::vector<int>& positions();  // every song position set
+    static std::vector<std::string>& calls();
+    static std::vector<std::string>& statuses();  // every status shown: "paused <0|1> best <n>"
+    static std::vector<std::pair<std::string, std::vector<uint8_t>>>& runsKept();  // which, replay
     static inline thread_local bool musicPlaying = true;
     static inline thread_local int musicStarts = 0, musicStops = 0, musicUpdates = 0;
-    static thread_local std::vector<int> positions;  // every song position set
-    static thread_local std::vector<std::string> calls;
     static inline thread_local MODULE module{};          // what a successful load hands out
     static inline thread_local int loopWhenStarted = -1;  // the module's loop flag at the last start
     static inline thread_local bool padPresent = true, initFails = false, loadFails = false;
     static inline thread_local int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
-    static thread_local std::vector<std::string> statuses;  // every status shown: "paused <0|1> best <n>"
-    static thread_local std::vector<std::pair<std::string, std::vector<uint8_t>>> runsKept;  // which, replay
 
     static void install() {
         reset();
@@ -52,81 +53,81 @@ struct FakePlatform {
         delays = 0;
         std::memset(keys, 0, sizeof keys);
         std::memset(buttons, 0, sizeof buttons);
-        events.clear();
+        events().clear();
         musicPlaying = true;
         musicStarts = musicStops = musicUpdates = 0;
-        positions.clear();
-        calls.clear();
+        positions().clear();
+        calls().clear();
         module = MODULE{};
         loopWhenStarted = -1;
         padPresent = true;
         initFails = loadFails = false;
         bestKept = 0;
-        statuses.clear();
-        runsKept.clear();
+        statuses().clear();
+        runsKept().clear();
     }
     static void setCalls() {
         platform.getTicks = [] { return now; };
         platform.delay = [](uint32_t) { delays++; };  // the test moves the clock itself
         platform.pumpEvents = [] {};
         platform.pollEvent = [](InputEvent* e) {
-            if (events.empty()) return false;
-            *e = events.front();
-            events.pop_front();
+            if (events().empty()) return false;
+            *e = events().front();
+            events().pop_front();
             return true;
         };
         platform.keyState = [] { return static_cast<const uint8_t*>(keys); };
         platform.joystickOpen = [](int index) {
-            calls.push_back("joystickOpen " + std::to_string(index));
+            calls().push_back("joystickOpen " + std::to_string(index));
             return padPresent ? fakeJoystick() : nullptr;
         };
-        platform.joystickClose = [](SDL_Joystick*) { calls.push_back("joystickClose"); };
+        platform.joystickClose = [](SDL_Joystick*) { calls().push_back("joystickClose"); };
         platform.joystickUpdate = [] {};
         platform.joystickButton = [](SDL_Joystick*, int n) { return n >= 0 && n < 32 && buttons[n] ? 1 : 0; };
         platform.musicInit = [] {
-            calls.push_back("musicInit");
+            calls().push_back("musicInit");
             return !initFails;
         };
         platform.musicLoad = [](const char* file) {
-            calls.push_back(std::string("musicLoad ") + file);
+            calls().push_back(std::string("musicLoad ") + file);
             return loadFails ? nullptr : &module;
         };
         platform.musicError = [] { return "no sound here"; };
         platform.musicUpdate = [] { musicUpdates++; };
         platform.musicActive = [] { return musicPlaying; };
         platform.musicStart = [] {
-            calls.push_back("musicStart");
+            calls().push_back("musicStart");
             if (musicModule) loopWhenStarted = musicModule->loop;
             musicStarts++;
             musicPlaying = true;
         };
         platform.musicStop = [] {
-            calls.push_back("musicStop");
+            calls().push_back("musicStop");
             musicStops++;
             musicPlaying = false;
         };
         platform.musicSetPosition = [](int p) {
-            calls.push_back("musicSetPosition " + std::to_string(p));
-            positions.push_back(p);
+            calls().push_back("musicSetPosition " + std::to_string(p));
+            positions().push_back(p);
         };
-        platform.musicFree = [] { calls.push_back("musicFree"); };
-        platform.musicExit = [] { calls.push_back("musicExit"); };
+        platform.musicFree = [] { calls().push_back("musicFree"); };
+        platform.musicExit = [] { calls().push_back("musicExit"); };
         platform.showStatus = [](bool paused, int32_t best) {
-            statuses.push_back("paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
+            statuses().push_back("paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
         };
         platform.loadBest = [] { return bestKept; };
         platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay, int32_t) {
-            runsKept.emplace_back(which, replay);
+            runsKept().emplace_back(which, replay);
         };
         platform.saveBest = [](int32_t best) {
-            calls.push_back("saveBest " + std::to_string(best));
+            calls().push_back("saveBest " + std::to_string(best));
             bestKept = best;
         };
     }
     static void uninstall() { platform = realPlatform; }
 
-    static void key(int key, InputEvent::Type type) { events.push_back({type, uint16_t(key)}); }
-    static void quitEvent() { events.push_back({InputEvent::quit, 0}); }
+    static void key(int key, InputEvent::Type type) { events().push_back({type, uint16_t(key)}); }
+    static void quitEvent() { events().push_back({InputEvent::quit, 0}); }
 };
 
 // Names for the inputs a script can hold: pad buttons, and the Return key.

@@ -35,7 +35,7 @@ constexpr int64_t scriptDate = 1797465600;  // 2026-12-17 00:00 UTC, slot 0 of e
 // script started at scriptDate, so that a run recorded again is the same file.
 static bool keepRuns(const std::string& dir) {
     int n = 0;
-    for (const auto& [which, bytes] : FakePlatform::runsKept) {
+    for (const auto& [which, bytes] : FakePlatform::runsKept()) {
         if (which != "last") continue;
         Replay r;
         if (const std::string trouble = readReplay(bytes.data(), bytes.size(), r); !trouble.empty()) {

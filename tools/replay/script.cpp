@@ -91,7 +91,7 @@ void playScript(const std::vector<ScriptEvent>& events, Game& game, Screen& targ
             else if (e.verb == "press")
                 FakePlatform::key(keyP, InputEvent::keyDown);
             else if (e.verb == "focus")
-                FakePlatform::events.push_back({InputEvent::focusLost, 0});
+                FakePlatform::events().push_back({InputEvent::focusLost, 0});
             else if (e.verb == "quit")
                 FakePlatform::quitEvent();
             else if (e.verb == "stall")
