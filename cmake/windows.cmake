@@ -61,9 +61,10 @@ endfunction()
 # - music_pack_test, music_test: play modules through openmpt123, a Linux
 #   program, and compare a game with music and one without in a forked child.
 # - many_games_test: four games on four threads. The Windows game plays one game
-#   on its main thread; the test's threads crash in free() as they end, under
-#   Wine, most likely where MinGW's runtime frees the per-thread objects (the
-#   recorder, the stand-in platform's lists) before their destructors have run.
+#   on its main thread; about one run in six, a test thread crashes in free() as
+#   it ends, under Wine: winpthreads' key cleanup runs the destructor of a
+#   thread_local list of strings (the stand-in platform's log) after MinGW's
+#   emulated thread-local storage has let that thread's block go.
 set(SNOWTREK_TESTS_NOT_HERE game_binary_test launcher_test window_test bad_data_test gamepad_sdl_test
     music_pack_test music_test many_games_test)
 
