@@ -19,8 +19,8 @@ namespace {
 constexpr uint16_t layerKey = 0xF81F;
 
 // Scrolls that make every layer wrap, so both sides pay for the seam.
-Game& setScene() {
-    Game& g = benchGame();
+Session& setScene() {
+    Session& g = benchGame();
     g.horizonScroll1 = 300;
     g.horizonScroll2 = 400;
     g.horizonScroll3 = 500;
@@ -49,8 +49,8 @@ void blitWrapped(SDL_Surface* layer, uint16_t scroll, int top) {
 struct SdlBackground {
     SDL_Surface* layers[3];
     SDL_Surface* terrain;
-    const Game& game;
-    explicit SdlBackground(Game& g) : game(g) {
+    const Session& game;
+    explicit SdlBackground(Session& g) : game(g) {
         for (int k = 0; k < 3; k++) layers[k] = wrapRGB565(horizonImages[k]->pixels, 512, 64, k > 0);
         terrain = wrapRGB565(g.terrain.pixels.data(), terrainWidth, terrainRows, true);
     }
@@ -71,7 +71,7 @@ std::vector<uint16_t> snapshot() { return {screen->pixels, screen->pixels + scre
 
 void BM_Background(benchmark::State& state) {
     startWorld();
-    const Game& game = setScene();
+    const Session& game = setScene();
     for (auto _ : state) {
         drawBackground(game, *screen);
         drawTerrain(game, *screen);
@@ -81,7 +81,7 @@ void BM_Background(benchmark::State& state) {
 
 void BM_Background_SDLColorKey(benchmark::State& state) {
     startWorld();
-    Game& game = setScene();
+    Session& game = setScene();
     SdlBackground sdl(game);
     // Same pixels or the comparison means nothing: both start from one screen.
     std::memset(screen->pixels, 0x5A, screen->pixelCount * 2);

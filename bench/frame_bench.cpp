@@ -17,7 +17,7 @@ constexpr int framePixels = 320 * 240;
 
 // A frame drawn and shown, as every pass of the game that has a tick due.
 void BM_ComposeFrame(benchmark::State& state) {
-    const Game& game = setUpPlay(int(state.range(0)));
+    const Session& game = setUpPlay(int(state.range(0)));
     for (auto _ : state) {
         composeFrame(game, *screen);
         screen->update();
@@ -27,7 +27,7 @@ void BM_ComposeFrame(benchmark::State& state) {
 
 // The same frame not handed to SDL: the game's drawing alone.
 void BM_ComposeFrameDrawing(benchmark::State& state) {
-    const Game& game = setUpPlay(int(state.range(0)));
+    const Session& game = setUpPlay(int(state.range(0)));
     for (auto _ : state) {
         composeFrame(game, *screen);
         benchmark::ClobberMemory();
@@ -51,12 +51,12 @@ void BM_FrameMemcpy(benchmark::State& state) {
 // The twelve presents are put back before every tick, so each one falls the
 // same single row and none lands; the release countdown never runs out.
 void BM_RunTick(benchmark::State& state) {
-    Game& game = setUpPlay(12);
+    Session& game = setUpPlay(12);
     const std::vector<Present> start = game.presents;
     for (auto _ : state) {
         game.presents = start;
         game.spawnCountdown = 100;
-        runTick(game);
+        runTick(game, game.steer);
         benchmark::ClobberMemory();
     }
 }

@@ -28,11 +28,11 @@ __attribute__((noinline)) void countEnd() { asm volatile(""); }
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "frame";
     const bool tick = std::strcmp(mode, "tick") == 0;
-    Game& game = setUpPlay(12);
+    Session& game = setUpPlay(12);
     const bool show = std::strcmp(mode, "drawing") != 0;
     const auto once = [&] {
         if (tick) {
-            runTick(game);
+            runTick(game, game.steer);
             return;
         }
         composeFrame(game, *screen);

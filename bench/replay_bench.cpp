@@ -6,7 +6,7 @@
 
 #include "game/frame.h"
 #include "game/loop.h"
-#include "game/replayplay.h"
+#include "replay/playback.h"
 #include "game/tick.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +35,7 @@ void BM_VerifyReplay(benchmark::State& state) {
 
 void BM_VerifyReplayDrawn(benchmark::State& state) {
     const Replay& run = goldenRun();
-    const auto game = std::make_unique<Game>();
+    const auto game = std::make_unique<Session>();
     for (auto _ : state) {
         ReplayPlayback p;
         p.begin(*game, run);

@@ -27,15 +27,15 @@ void startWorld() {
     close(saved);
 }
 
-Game& benchGame() {
-    static Game game;
+Session& benchGame() {
+    static Session game;
     return game;
 }
 
-Game& setUpPlay(int count) {
+Session& setUpPlay(int count) {
     startWorld();
-    Game& g = benchGame();
-    g = Game();
+    Session& g = benchGame();
+    g = Session();
     g.screenState = play;
     g.messageTimer = 0;
     g.playerX = 140;

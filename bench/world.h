@@ -2,7 +2,7 @@
 // benchmark of the program: the real tables, screen, pictures, sprites and model,
 // with the fake platform standing in for the clock and the music.
 #pragma once
-#include "game/game.h"
+#include "game/session.h"
 
 #include <cstdint>
 
@@ -10,11 +10,11 @@
 void startWorld();
 
 // The benchmarks' one game.
-Game& benchGame();
+Session& benchGame();
 
 // Play with `count` presents spread over the sky, each at its own angle, and a
 // quiet state: no message, no timers, no game over, the skier in mid-screen.
-Game& setUpPlay(int count);
+Session& setUpPlay(int count);
 
 // How long the run that bench/replay_bench.cpp checks took to play, in real time.
 double replayPlayMicroseconds();

@@ -44,7 +44,7 @@ endforeach()
 function(snowtrek_windows_game target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/launcher/windows.cpp
                  ${CMAKE_BINARY_DIR}/windows/snowtrek.rc)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/game/main.cpp PROPERTIES COMPILE_DEFINITIONS main=gameMain)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/main.cpp PROPERTIES COMPILE_DEFINITIONS main=gameMain)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE winmm)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
@@ -60,13 +60,8 @@ endfunction()
 # - gamepad_sdl_test: SDL 1.2's joystick calls over sdl12-compat's virtual pad.
 # - music_pack_test, music_test: play modules through openmpt123, a Linux
 #   program, and compare a game with music and one without in a forked child.
-# - many_games_test: four games on four threads. The Windows game plays one game
-#   on its main thread; about one run in six, a test thread crashes in free() as
-#   it ends, under Wine: winpthreads' key cleanup runs the destructor of a
-#   thread_local list of strings (the stand-in platform's log) after MinGW's
-#   emulated thread-local storage has let that thread's block go.
 set(SNOWTREK_TESTS_NOT_HERE game_binary_test launcher_test window_test bad_data_test gamepad_sdl_test
-    music_pack_test music_test many_games_test)
+    music_pack_test music_test)
 
 # The shell tests name the programs as on Linux: beside each .exe they start, a
 # link without the .exe, which Wine runs all the same.

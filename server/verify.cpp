@@ -1,7 +1,7 @@
 #include "verdict.h"
 
-#include "game/replayfile.h"
-#include "game/replayplay.h"
+#include "replay/file.h"
+#include "replay/playback.h"
 
 #include <memory>
 
@@ -36,13 +36,12 @@ constexpr uint32_t ticksPerLook = 1000;
 Verdict verifyRun(std::string_view file, const Budget& budget) {
     Replay r;
     std::string trouble = readReplay(reinterpret_cast<const uint8_t*>(file.data()), file.size(), r);
-    if (trouble.empty()) trouble = replayFitsThisGame(r);
     if (!trouble.empty()) return refused(trouble);
     if (r.ticks() > budget.maxTicks)
         return refused("the run is longer than " + std::to_string(budget.maxTicks) + " ticks, the most a run may have");
 
-    // A game of this verification's own, played through every checkpoint.
-    const auto game = std::make_unique<Game>();
+    // A world of this verification's own, played through every checkpoint.
+    const auto game = std::make_unique<World>();
     ReplayPlayback playback;
     const double cpuStart = threadCpuSeconds();
     bool ok = playback.begin(*game, r);

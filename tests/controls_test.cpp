@@ -3,7 +3,7 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/game.h"
+#include "game/session.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 struct Controls : ::testing::Test {
-    Game g;
+    Session g;
 
     void SetUp() override {
         FakePlatform::install();
@@ -26,8 +26,7 @@ struct Controls : ::testing::Test {
     }
     // The controls part of one pass of the main loop.
     void pass() {
-        keyboardStep(g);
-        padStep(g);
+        applyAsked(g, readControls());
     }
     // What n ticks do to the B button's delay.
     void ticks(int n) {
@@ -226,7 +225,7 @@ TEST_F(Controls, DesktopKeysDriveThePadButtons) {
     for (const Case& c : cases) {
         FakePlatform::keys[c.key] = 1;
         for (int b = 0; b < padButtonCount; b++)
-            EXPECT_EQ(padHeld(b), b == c.button) << "key " << c.key << " button " << b;
+            EXPECT_EQ(padHeld(FakePlatform::keys, heldPadButtons(), b), b == c.button) << "key " << c.key << " button " << b;
         FakePlatform::keys[c.key] = 0;
     }
 }
@@ -277,7 +276,7 @@ TEST_F(Controls, ReturnStillActsAsBWithDesktopKeysOff) {
     joystick = nullptr;
     g.buttonDelay = 0;
     FakePlatform::keys[keyReturn] = 1;
-    keyboardStep(g);
+    applyAsked(g, readControls());
     EXPECT_TRUE(g.advanceArmed);
 }
 

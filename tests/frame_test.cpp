@@ -6,7 +6,7 @@
 #include "fixtures.h"
 #include "game/frame.h"
 #include "game/objects.h"
-#include "game/game.h"
+#include "game/session.h"
 #include "game/tick.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +112,12 @@ void makeObjects() {
 }
 
 struct Frame : ::testing::Test {
-    Game g;
+    Session g;
 
     void SetUp() override {
         makeObjects();
         FakePlatform::install();
-        g = Game();
+        g = Session();
         g.parallaxY = 150;
         g.messageTimer = 0;
         // Layer 1 says which of its columns each pixel is; layers 2 and 3 and the
@@ -133,7 +133,7 @@ struct Frame : ::testing::Test {
     // Drawing reads the game and leaves it as it was.
     void compose() {
         std::fill_n(testScreen().pixels, 320 * 240, untouched);
-        const Game before = g;
+        const Session before = g;
         composeFrame(g, testScreen());
         EXPECT_TRUE(g == before) << "drawing changed the game";
     }
@@ -478,7 +478,7 @@ TEST_F(Frame, PresentCaughtInTheLastTickOfABatchIsDrawnOnceMore) {
         g.playerX = 200;
         presentAt(210, 199);  // inside the catch box after its fall of one row
         FakePlatform::now = 50 * ticks - 49;
-        ASSERT_TRUE(runFrame(g));
+        ASSERT_TRUE(runFrame(g, FakePlatform::now));
         compose();
         EXPECT_EQ(g.tickCount, ticks);
         EXPECT_EQ(g.score, 100);

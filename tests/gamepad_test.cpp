@@ -4,7 +4,7 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/game.h"
+#include "game/session.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +62,14 @@ const Case cases[] = {
 };
 
 struct GamepadSeam : ::testing::TestWithParam<Case> {
-    Game g;
+    Session g;
 
     void SetUp() override {
         FakePlatform::install();
         platform.joystickButton = [](SDL_Joystick*, int button) { return pad.handheldButton(button) ? 1 : 0; };
         joystick = fakeJoystick();
         desktopKeys = false;  // the pad alone
-        g = Game();
+        g = Session();
         pad = Gamepad();
         const Case& c = GetParam();
         for (Gamepad::Button b : c.held) pad.held[b] = true;
@@ -88,7 +88,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 TEST_P(GamepadSeam, TheGameSeesTheHandheldButtonsOfTheTable) {
     const Case& c = GetParam();
     for (int b = 0; b < padButtonCount; b++)
-        EXPECT_EQ(padHeld(b), c.handheld.count(b) == 1) << c.what << ": handheld button " << b;
+        EXPECT_EQ(padHeld(FakePlatform::keys, heldPadButtons(), b), c.handheld.count(b) == 1) << c.what << ": handheld button " << b;
 }
 
 // The game's own pad step on that pad: only Back quits, and the steering and
@@ -96,8 +96,7 @@ TEST_P(GamepadSeam, TheGameSeesTheHandheldButtonsOfTheTable) {
 TEST_P(GamepadSeam, OnlyBackQuitsAndTheRestPlays) {
     const Case& c = GetParam();
     g.buttonDelay = 0;
-    keyboardStep(g);
-    padStep(g);
+    applyAsked(g, readControls());
     EXPECT_EQ(g.quitRequested, c.handheld.count(padStart) == 1) << c.what;
     int16_t expectedSteer = 0;
     for (int b : {padUpLeft, padLeft, padDownLeft})

@@ -2,20 +2,20 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/game.h"
+#include "game/session.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct Pass : ::testing::Test {
-    Game g;
+    Session g;
     Screen target;  // never drawn into: no tick falls due in these passes
 
     void SetUp() override {
         FakePlatform::install();
         joystick = fakeJoystick();
-        g = Game();
+        g = Session();
         g.nextTickTime = 1000;
     }
     void pass() { runPass(g, target); }

@@ -52,7 +52,7 @@ struct OwnScreen {
     }
 };
 
-std::vector<std::string> playLines(const std::vector<ScriptEvent>& events, Game& game, Screen& target) {
+std::vector<std::string> playLines(const std::vector<ScriptEvent>& events, Session& game, Screen& target) {
     std::vector<std::string> lines;
     playScript(events, game, target, [&](const Slot& s) {
         std::string line = s.line;
@@ -74,11 +74,10 @@ TEST(ManyGames, FourThreadsEachPlayTheGoldenScriptTwiceExactly) {
     std::vector<std::thread> players;
     for (int t = 0; t < threads; t++)
         players.emplace_back([&, t] {
-            FakePlatform::reset();
             OwnScreen own;
-            Game game;
+            Session game;
             runs[2 * t] = playLines(events, game, own.screen);
-            game = Game();  // putting a game back is assigning a fresh one
+            game = Session();  // putting a game back is assigning a fresh one
             runs[2 * t + 1] = playLines(events, game, own.screen);
         });
     for (std::thread& p : players) p.join();
@@ -90,19 +89,18 @@ TEST(ManyGames, FourThreadsEachPlayTheGoldenScriptTwiceExactly) {
 
 // A whole game driven tick by tick (steering back and forth, then nothing, so
 // that presents land until the game is lost), with 0, 1 or 3 frames drawn after
-// every tick: the games are equal after every tick.
+// every tick: the worlds are equal after every tick.
 TEST(ManyGames, WhatAGameBecomesDoesNotDependOnTheFramesDrawn) {
     loadOnce();
     OwnScreen own;
-    Game games[3];
+    World games[3];
     const int framesAfterTick[3] = {0, 1, 3};
     bool lost = false;
     for (uint32_t tick = 0; tick < 4000 && !lost; tick++) {
         for (int k = 0; k < 3; k++) {
-            Game& g = games[k];
+            World& g = games[k];
             if (tick == 1) g.screenState = play;
-            g.steer = tick < 1500 ? int16_t((tick / 60) % 3) - 1 : 0;
-            runTick(g);
+            runTick(g, tick < 1500 ? int16_t(int16_t((tick / 60) % 3) - 1) : int16_t(0));
             for (int f = 0; f < framesAfterTick[k]; f++) composeFrame(g, own.screen);
         }
         ASSERT_TRUE(games[0] == games[1]) << "tick " << tick;

@@ -7,7 +7,7 @@
 #include "../tools/itgen/players.h"
 #include "fake_platform.h"
 #include "game/controls.h"
-#include "game/game.h"
+#include "game/session.h"
 #include "game/music.h"
 #include "game/tick.h"
 
@@ -511,7 +511,7 @@ uint64_t playScriptedGame(bool withMusic)
 {
     startHeadlessGame();
     joystick = fakeJoystick();
-    Game g;
+    Session g;
     mikrender::Player player;
     if (withMusic) {
         EXPECT_EQ(player.open(kModule), "");
@@ -529,7 +529,7 @@ uint64_t playScriptedGame(bool withMusic)
         FakePlatform::buttons[2] = (pass / 40) % 2 == 0 && pass > 60;    // steer left and right
         FakePlatform::buttons[6] = (pass / 40) % 2 == 1 && pass > 60;
         FakePlatform::now += 50;
-        runFrame(g);
+        runFrame(g, FakePlatform::now);
         handleInput(g);
         for (const Present& p : g.presents)
             for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.pitch), int64_t(p.yaw), int64_t(p.vx)})

@@ -54,15 +54,26 @@ if [ "${UPDATE_REPLAYS:-}" = 1 ]; then
 fi
 diff -u tests/replays/expected.txt "$out/verify.txt" || fail "the runs do not play back as expected"
 
+# Runs kept by earlier builds (tests/replays/old-<commit>/, as that commit had
+# them: other data files, an older file format) play under the same rules, each
+# with the line its folder expects.
+for old in tests/replays/old-*/; do
+    replay --verify "$old"*.snowtrek-replay >"$out/old.txt" || fail "$old: --verify refused a run"
+    diff -u "$old/expected.txt" "$out/old.txt" || fail "$old: the runs do not play back as expected"
+done
+
 # Frame for frame against the golden record: the first line of each tick there
-# (a paused slot repeats its tick) against the frame the replay draws after it.
-replay --frames tests/replays/golden.1.snowtrek-replay >"$out/frames.txt" || fail "the golden run does not play"
-read -r compared differ < <(awk 'NR == FNR { if ($1 == "tick") frame[$2] = $3; next }
-    ($4 in frame) && !seen[$4]++ { n++; if (frame[$4] != $2) bad++ } END { print n + 0, bad + 0 }' \
-    "$out/frames.txt" tests/golden/replay.txt)
-ticks=$(grep -c '^tick ' "$out/frames.txt")
-[ "$compared" = "$ticks" ] && [ "$differ" = 0 ] && [ "$ticks" -gt 1000 ] ||
-    fail "golden run: $compared of $ticks frames compared, $differ differ"
+# (a paused slot repeats its tick) against the frame the replay draws after it;
+# the golden game's run from an earlier build too.
+for run in tests/replays/golden.1.snowtrek-replay tests/replays/old-*/golden.1.snowtrek-replay; do
+    replay --frames "$run" >"$out/frames.txt" || fail "$run does not play"
+    read -r compared differ < <(awk 'NR == FNR { if ($1 == "tick") frame[$2] = $3; next }
+        ($4 in frame) && !seen[$4]++ { n++; if (frame[$4] != $2) bad++ } END { print n + 0, bad + 0 }' \
+        "$out/frames.txt" tests/golden/replay.txt)
+    ticks=$(grep -c '^tick ' "$out/frames.txt")
+    [ "$compared" = "$ticks" ] && [ "$differ" = 0 ] && [ "$ticks" -gt 1000 ] ||
+        fail "$run: $compared of $ticks frames compared, $differ differ"
+done
 
 # A damaged copy: one byte of the compressed body changed.
 cp tests/replays/golden.1.snowtrek-replay "$out/damaged.snowtrek-replay"

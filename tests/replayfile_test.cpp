@@ -2,7 +2,7 @@
 // damaged, hostile or foreign file is refused with one line that names what is
 // wrong. The hostile bodies are built here from the layout in docs/replay.md, so
 // the documented bytes are checked too.
-#include "game/replayfile.h"
+#include "replay/file.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +26,26 @@ Replay sampleRun() {
     r.gameVersion = buildGameVersion;
     r.dataHash = buildDataHash;
     r.date = 1797517920;
+    r.day = 20804;
     r.start.tick = 4000;
     r.start.draws = 4000 / 120 + 5 * 40;
-    r.start.playerX = 120;
+    r.start.carried.playerX = 120;
     r.start.standX = 121;
-    r.start.handAngle = uint32_t(-5000);
-    r.start.handSpeed = 20;
-    r.start.messageIndex = 2;
-    r.start.missedTimer = 7;
-    r.start.missedX = -12;
-    r.start.missedY = 180;
-    r.start.gotItX = 150;
-    r.start.gotItY = 160;
+    r.start.carried.handAngle = uint32_t(-5000);
+    r.start.carried.handSpeed = 20;
+    r.start.carried.messageIndex = 2;
+    r.start.carried.missedTimer = 7;
+    r.start.carried.missedX = -12;
+    r.start.carried.missedY = 180;
+    r.start.carried.gotItX = 150;
+    r.start.carried.gotItY = 160;
     r.start.hash = 0xC0FFEE01;
     for (int t = 0; t < 130; t++) r.steer.push_back(int8_t(t < 40 ? 0 : t < 41 ? 1 : t < 90 ? -1 : 1));
-    r.events = {{0, ReplayEvent::pauseKey},
-                {0, ReplayEvent::pauseKey},
-                {60, ReplayEvent::focusLost},
-                {60, ReplayEvent::pauseKey},
-                {130, ReplayEvent::pauseKey}};
+    r.events = {{0, RunEvent::pauseKey},
+                {0, RunEvent::pauseKey},
+                {60, RunEvent::focusLost},
+                {60, RunEvent::pauseKey},
+                {130, RunEvent::pauseKey}};
     for (uint32_t i = 0; i <= r.ticks() / Replay::checkpointTicks; i++) r.checkpoints.push_back(0x1000 * i + 7);
     r.score = 1200;
     r.misses = 5;
@@ -83,7 +84,7 @@ TEST(ReplayFile, WrittenAndReadBackIsTheSameRun) {
     for (const Replay& run : {sampleRun(), [] {
                                   Replay quitAtOnce = sampleRun();
                                   quitAtOnce.steer.clear();
-                                  quitAtOnce.events = {{0, ReplayEvent::focusLost}};
+                                  quitAtOnce.events = {{0, RunEvent::focusLost}};
                                   quitAtOnce.checkpoints = {42};
                                   quitAtOnce.score = quitAtOnce.misses = 0;
                                   quitAtOnce.ending = Replay::quit;
@@ -97,8 +98,8 @@ TEST(ReplayFile, WrittenAndReadBackIsTheSameRun) {
         EXPECT_EQ(r.tickMs, 50);
         EXPECT_EQ(r.date, run.date);
         EXPECT_EQ(r.start.draws, run.start.draws);
-        EXPECT_EQ(r.start.handAngle, run.start.handAngle);
-        EXPECT_EQ(r.start.missedX, run.start.missedX);
+        EXPECT_EQ(r.start.carried.handAngle, run.start.carried.handAngle);
+        EXPECT_EQ(r.start.carried.missedX, run.start.carried.missedX);
         EXPECT_EQ(r.start.standX, run.start.standX);
         EXPECT_EQ(r.start.hash, run.start.hash);
         EXPECT_EQ(r.steer, run.steer);
@@ -111,20 +112,27 @@ TEST(ReplayFile, WrittenAndReadBackIsTheSameRun) {
         EXPECT_EQ(r.score, run.score);
         EXPECT_EQ(r.misses, run.misses);
         EXPECT_EQ(r.ending, run.ending);
-        EXPECT_EQ(replayFitsThisGame(r), "");
+        EXPECT_EQ(r.rules, rulesVersion);
+        EXPECT_EQ(r.day, run.day);
     }
 }
 
 TEST(ReplayFile, HeaderBytesAreAsDocumented) {
     const std::vector<uint8_t> bytes = writeReplay(sampleRun());
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), std::string("SNOWRUN\x1A"));
-    EXPECT_EQ(bytes[8] | bytes[9] << 8, 1) << "format version";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[10])), buildGameVersion);
-    EXPECT_TRUE(std::equal(buildDataHash.begin(), buildDataHash.end(), bytes.begin() + 26));
-    EXPECT_EQ(bytes[34], 50);
-    EXPECT_EQ(bytes[36] | bytes[37] << 8 | bytes[38] << 16 | uint32_t(bytes[39]) << 24, 1797517920u);
-    const uint32_t packed = bytes[48] | bytes[49] << 8 | bytes[50] << 16 | uint32_t(bytes[51]) << 24;
-    EXPECT_EQ(bytes.size(), 52 + packed + 4);
+    auto le = [&](size_t at, int width) {
+        uint64_t v = 0;
+        for (int i = 0; i < width; i++) v |= uint64_t(bytes[at + i]) << (8 * i);
+        return v;
+    };
+    EXPECT_EQ(le(8, 2), 2u) << "format version";
+    EXPECT_EQ(le(10, 2), rulesVersion);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[12])), buildGameVersion);
+    EXPECT_TRUE(std::equal(buildDataHash.begin(), buildDataHash.end(), bytes.begin() + 28));
+    EXPECT_EQ(le(36, 2), 50u);
+    EXPECT_EQ(le(38, 8), 1797517920u);
+    EXPECT_EQ(le(46, 4), 20804u) << "the day of a day's run";
+    EXPECT_EQ(bytes.size(), 58 + le(54, 4) + 4);
 }
 
 // Ten minutes of lively steering (a change every half second on average) stays small.
@@ -163,19 +171,23 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason) {
         {"cut in the body", [](auto& b) { b.resize(b.size() - 10); }, "cut short"},
         {"a byte too many", [](auto& b) { b.push_back(0); }, "more bytes than its header says"},
         {"over 1 MiB", [](auto& b) { b.resize((1 << 20) + 1); }, "larger than any replay (over 1 MiB)"},
-        {"a newer format", [](auto& b) { b[8] = 2, reseal(b); }, "replay format 2, this game reads format 1"},
+        {"a newer format", [](auto& b) { b[8] = 3, reseal(b); }, "replay format 3, this game reads formats 1 to 2"},
+        {"format 0", [](auto& b) { b[8] = 0, reseal(b); }, "replay format 0, this game reads formats 1 to 2"},
+        {"other rules", [](auto& b) { b[10] = 2, reseal(b); }, "recorded under rules 2, this game plays rules 1"},
+        {"rules 0", [](auto& b) { b[10] = 0, reseal(b); }, "recorded under rules 0, this game plays rules 1"},
+        {"another tick length", [](auto& b) { b[36] = 40, reseal(b); }, "a tick of 40 ms under rules 1"},
         {"a flipped bit in the body", [](auto& b) { b[60] ^= 4; }, "damaged: its checksum does not match"},
-        {"a flipped bit in the date", [](auto& b) { b[36] ^= 1; }, "damaged: its checksum does not match"},
+        {"a flipped bit in the date", [](auto& b) { b[38] ^= 1; }, "damaged: its checksum does not match"},
         {"a flipped bit in the checksum", [](auto& b) { b.back() ^= 0x80; }, "damaged: its checksum does not match"},
-        {"a body of 4 GB", [](auto& b) { putLe(b, 44, 0xFFFFFFFF, 4), reseal(b); },
+        {"a body of 4 GB", [](auto& b) { putLe(b, 50, 0xFFFFFFFF, 4), reseal(b); },
          "a body size (4294967295) no replay has"},
-        {"a body larger than said", [](auto& b) { putLe(b, 44, 70, 4), reseal(b); },
+        {"a body larger than said", [](auto& b) { putLe(b, 50, 70, 4), reseal(b); },
          "damaged: its body does not decompress"},
-        {"a body smaller than said", [](auto& b) { putLe(b, 44, 5000, 4), reseal(b); },
+        {"a body smaller than said", [](auto& b) { putLe(b, 50, 5000, 4), reseal(b); },
          "damaged: its body does not decompress"},
-        {"garbage for a body", [](auto& b) { std::fill(b.begin() + 52, b.end() - 4, 0x55), reseal(b); },
+        {"garbage for a body", [](auto& b) { std::fill(b.begin() + 58, b.end() - 4, 0x55), reseal(b); },
          "damaged: its body does not decompress"},
-        {"a version that is not one", [](auto& b) { b[10] = 'x', reseal(b); }, "a game version that is not one"},
+        {"a version that is not one", [](auto& b) { b[12] = 'x', reseal(b); }, "a game version that is not one"},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes = writeReplay(sampleRun());
@@ -246,16 +258,16 @@ TEST(ReplayFile, StatesNoGameReachesAreRefused) {
         {"fewer draws than messages", [](Replay& r) { r.start.draws = 2; }, "random draws (2)"},
         {"more presents than ticks allow", [](Replay& r) { r.start.draws = 33 + 5 * 401; }, "random draws"},
         {"draws beyond count", [](Replay& r) { r.start.draws = ~uint64_t(0); }, "random draws"},
-        {"a skier off the left", [](Replay& r) { r.start.playerX = r.start.standX = 4; }, "a skier off the slope"},
-        {"a skier off the right", [](Replay& r) { r.start.playerX = r.start.standX = 300; }, "a skier off the slope"},
-        {"a pull the slope never gives", [](Replay& r) { r.start.playerX = 119; }, "a skier off the slope"},
-        {"a hand turned too far", [](Replay& r) { r.start.handAngle = 240001; }, "a hand turned further"},
-        {"a hand speed no tick sets", [](Replay& r) { r.start.handSpeed = 40; }, "a hand speed no tick sets"},
-        {"a long button delay", [](Replay& r) { r.start.buttonDelay = 11; }, "a timer or message no game reaches"},
-        {"a fifth message", [](Replay& r) { r.start.messageIndex = 4; }, "a timer or message no game reaches"},
-        {"a long miss sign", [](Replay& r) { r.start.missedTimer = 21; }, "a timer or message no game reaches"},
-        {"a catch in the sky", [](Replay& r) { r.start.gotItY = 100; }, "a catch where no skier can be"},
-        {"a miss far away", [](Replay& r) { r.start.missedX = 900; }, "a present missed where none lands"},
+        {"a skier off the left", [](Replay& r) { r.start.carried.playerX = r.start.standX = 4; }, "a skier off the slope"},
+        {"a skier off the right", [](Replay& r) { r.start.carried.playerX = r.start.standX = 300; }, "a skier off the slope"},
+        {"a pull the slope never gives", [](Replay& r) { r.start.carried.playerX = 119; }, "a skier off the slope"},
+        {"a hand turned too far", [](Replay& r) { r.start.carried.handAngle = 240001; }, "a hand turned further"},
+        {"a hand speed no tick sets", [](Replay& r) { r.start.carried.handSpeed = 40; }, "a hand speed no tick sets"},
+        {"a long button delay", [](Replay& r) { r.start.carried.buttonDelay = 11; }, "a timer or message no game reaches"},
+        {"a fifth message", [](Replay& r) { r.start.carried.messageIndex = 4; }, "a timer or message no game reaches"},
+        {"a long miss sign", [](Replay& r) { r.start.carried.missedTimer = 21; }, "a timer or message no game reaches"},
+        {"a catch in the sky", [](Replay& r) { r.start.carried.gotItY = 100; }, "a catch where no skier can be"},
+        {"a miss far away", [](Replay& r) { r.start.carried.missedX = 900; }, "a present missed where none lands"},
         {"a score of odd points", [](Replay& r) { r.score = 1250; }, "a score (1250) no run of 130 ticks makes"},
         {"more catches than presents", [](Replay& r) { r.score = 1400; }, "a score (1400)"},
         {"a seventh miss", [](Replay& r) { r.misses = 6; }, "a count of misses (6) no game has"},
@@ -269,18 +281,20 @@ TEST(ReplayFile, StatesNoGameReachesAreRefused) {
     }
 }
 
-TEST(ReplayFile, OtherGamesAreRefusedByName) {
-    const std::string thisGame = std::string(", this is SNOWTREK ") + buildGameVersion;
+// Only the rules gate a run: another game version, other data files or another
+// date say where it came from and change nothing.
+TEST(ReplayFile, OnlyTheRulesDecideWhetherARunIsRead) {
     Replay r = sampleRun();
     r.gameVersion = "0.9";
-    EXPECT_EQ(replayFitsThisGame(r), "recorded with SNOWTREK 0.9" + thisGame);
-    r.gameVersion = buildGameVersion;
     r.dataHash[3] ^= 1;
-    EXPECT_EQ(replayFitsThisGame(r),
-              std::string("recorded with SNOWTREK ") + buildGameVersion + " on other data files" + thisGame);
-    r.tickMs = 40;
-    EXPECT_EQ(replayFitsThisGame(r), std::string("recorded with SNOWTREK ") + buildGameVersion +
-                                         " on other data files and a tick of 40 ms" + thisGame);
+    r.date = 0;
+    Replay back;
+    ASSERT_EQ(readBack(writeReplay(r), back), "");
+    EXPECT_EQ(back.gameVersion, "0.9");
+    EXPECT_EQ(back.dataHash, r.dataHash);
+    r.rules = rulesVersion + 1;
+    EXPECT_EQ(refusal(writeReplay(r)), "recorded under rules " + std::to_string(rulesVersion + 1) +
+                                           ", this game plays rules " + std::to_string(rulesVersion));
 }
 
 // The fuzzer's seed is made from docs/replay.md alone (tests/fuzz/replay-corpus.py).
@@ -288,12 +302,14 @@ TEST(ReplayFile, AFileMadeFromTheDocumentIsRead) {
     Replay r;
     ASSERT_EQ(readReplayFile("tests/fuzz/replay-corpus/game-over.snowtrek-replay", r), "");
     EXPECT_EQ(r.gameVersion, "1.0");
+    EXPECT_EQ(r.rules, 1) << "a file of format 1 is a run of rules 1";
+    EXPECT_EQ(r.day, 0u);
     EXPECT_EQ(r.start.standX, 121);
     EXPECT_EQ(r.start.hash, 0xC0FFEE01u);
     EXPECT_EQ(r.steer, sampleRun().steer);
     ASSERT_EQ(r.events.size(), 3u);
     EXPECT_EQ(r.events[1].tick, 90u);
-    EXPECT_EQ(r.events[1].kind, ReplayEvent::focusLost);
+    EXPECT_EQ(r.events[1].kind, RunEvent::focusLost);
     EXPECT_EQ(r.checkpoints, sampleRun().checkpoints);
     EXPECT_EQ(r.score, 1200);
     EXPECT_EQ(r.ending, Replay::gameOver);

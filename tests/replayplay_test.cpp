@@ -5,9 +5,9 @@
 #include "fake_platform.h"
 #include "game/controls.h"
 #include "game/loop.h"
-#include "game/recorder.h"
-#include "game/replayplay.h"
-#include "game/replaystart.h"
+#include "replay/keep.h"
+#include "replay/playback.h"
+#include "game/run.h"
 #include "game/tick.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ Replay kept(const char* name) {
     return r;
 }
 
-std::string playedInto(Game& game, const Replay& r) {
+std::string playedInto(Session& game, const Replay& r) {
     ReplayPlayback p;
     if (!p.begin(game, r)) return p.trouble;
     while (!p.done())
@@ -34,7 +34,7 @@ std::string playedInto(Game& game, const Replay& r) {
 
 TEST(ReplayPlay, ARunPassesWhateverTheGameDidBefore) {
     buildTables();
-    const auto game = std::make_unique<Game>();
+    const auto game = std::make_unique<Session>();
     // One game plays every run in turn: each starts from where the last left it.
     for (const char* name : {"golden.1.snowtrek-replay", "busy.1.snowtrek-replay", "restart-at-once.2.snowtrek-replay",
                              "paused-start.1.snowtrek-replay", "golden.1.snowtrek-replay"})
@@ -50,12 +50,12 @@ TEST(ReplayPlay, ChangedRunsAreCaughtWhereTheyDiffer) {
     } cases[] = {
         {"a tick steered otherwise", [](Replay& r) { r.steer[100] = int8_t(r.steer[100] == 1 ? -1 : 1); },
          "differs from its recording by tick 120"},
-        {"the skier elsewhere at the start", [](Replay& r) { r.start.playerX++, r.start.standX++; },
+        {"the skier elsewhere at the start", [](Replay& r) { r.start.carried.playerX++, r.start.standX++; },
          "its start is not one this game reaches"},
         {"a draw more before the start", [](Replay& r) { r.start.draws += 5; },
          "its start is not one this game reaches"},
         {"a later start", [](Replay& r) { r.start.tick++; }, "its start is not one this game reaches"},
-        {"a pause in the middle", [](Replay& r) { r.events.insert(r.events.begin(), {50, ReplayEvent::focusLost}); },
+        {"a pause in the middle", [](Replay& r) { r.events.insert(r.events.begin(), {50, RunEvent::focusLost}); },
          "a tick while paused, at tick 51"},
         {"a better score", [](Replay& r) { r.score += 100; }, "ends with score 600 and 5 misses, recorded 700 and 5"},
         {"a quit for a GAME OVER", [](Replay& r) { r.ending = Replay::quit; }, "ends in GAME OVER, recorded as quit"},
@@ -83,17 +83,18 @@ TEST(ReplayPlay, TheEarliestStartIsReachable) {
     FakePlatform::install();
     buildTables();
     joystick = fakeJoystick();
-    const auto game = std::make_unique<Game>();
+    const auto game = std::make_unique<Session>();
     for (uint32_t now = 1; game->screenState != play && now < 10000; now += 50) {
         FakePlatform::now = now;
-        runFrame(*game);
+        runFrame(*game, FakePlatform::now);
         FakePlatform::buttons[inputByName("b")] = game->buttonDelay == 0;
         handleInput(*game);
     }
     EXPECT_EQ(game->tickCount, 25u);
-    ASSERT_EQ(recorder.run.start.tick, 25u) << "the recorder took the start";
-    Replay r = recorder.run;
-    r.checkpoints = {recorder.run.start.hash};
+    ASSERT_EQ(game->recording.run.start.tick, 25u) << "the session's recording took the start";
+    Replay r;
+    static_cast<::Run&>(r) = game->recording.run;
+    r.checkpoints = {r.start.hash};
     r.score = r.misses = 0;
     r.ending = Replay::quit;
     const std::vector<uint8_t> bytes = writeReplay(r);

@@ -6,7 +6,7 @@
 #include "game/controls.h"
 #include "game/loop.h"
 #include "game/music.h"
-#include "game/game.h"
+#include "game/session.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 const Calls startCalls = {"musicInit", "musicLoad data/snowtrek.it", "musicStart", "musicSetPosition 10",
                           "joystickOpen 0"};
 
-Game g;
+Session g;
 
 // One start-up per process: it opens the screen and loads every picture.
 void started() {
@@ -82,7 +82,8 @@ TEST(StartUp, ShutdownClosesThePadBeforeTheMusicGoes) {
     for (const Case& c : cases) {
         FakePlatform::calls().clear();
         joystick = c.pad;
-        shutDown(g);
+        endSession(g);
+        shutDown();
         EXPECT_EQ(FakePlatform::calls(), c.calls) << c.what;
     }
 }

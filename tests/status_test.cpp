@@ -2,7 +2,7 @@
 // when it keeps a new best, over the fake platform.
 #include "fake_platform.h"
 #include "game/loop.h"
-#include "game/game.h"
+#include "game/session.h"
 #include "game/status.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 struct Status : ::testing::Test {
-    Game g;
+    Session g;
 
     void SetUp() override {
         FakePlatform::install();
-        g = Game();
+        g = Session();
     }
     // A pass with no tick due: what follows the frame.
     void pass() { handleInput(g); }
@@ -87,7 +87,7 @@ TEST_F(Status, QuittingInTheMiddleOfAGameKeepsItsScore) {
     g.screenState = 0;
     g.score = 1200;
     pass();
-    shutDown(g);
+    endSession(g);
     EXPECT_EQ(FakePlatform::bestKept, 1200);
 }
 

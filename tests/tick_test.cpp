@@ -3,7 +3,7 @@
 #include "fake_platform.h"
 #include "game/frame.h"
 #include "game/objects.h"
-#include "game/game.h"
+#include "game/session.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
 
@@ -16,7 +16,7 @@
 namespace {
 
 struct Tick : ::testing::Test {
-    Game g;
+    Session g;
     int framesShown = 0;
 
     void SetUp() override {
@@ -29,7 +29,7 @@ struct Tick : ::testing::Test {
     }
     void TearDown() override { FakePlatform::uninstall(); }
 
-    void frame() { framesShown += runFrame(g); }
+    void frame() { framesShown += runFrame(g, FakePlatform::now); }
 
     // The tick scrolls the strip one column right before it tests presents, so
     // what a test wants seen at column c is painted at c - 1 (c >= 1).
@@ -156,7 +156,7 @@ TEST_F(Tick, ClampThenSteerThenSampleAtTheNewPosition) {
     groundSeen(291, 84);
     groundSeen(304, 95);
     groundSeen(317, 80);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.playerX, 291);
     EXPECT_EQ(g.handSpeed, -60);
     EXPECT_EQ(g.playerY, 95 + 70);
@@ -174,7 +174,7 @@ TEST_F(Tick, ClampsAndSteering) {
     for (const Case& c : cases) {
         g.playerX = c.x;
         g.steer = c.steer;
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.playerX, c.endX) << c.x << " steer " << c.steer;
         EXPECT_EQ(g.handSpeed, c.handSpeed) << c.x << " steer " << c.steer;
     }
@@ -192,7 +192,7 @@ TEST_F(Tick, SkiFrameFollowsTheSlope) {
         g.playerX = 100;
         groundSeen(100, c.left);
         groundSeen(126, c.right);
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.frames.skis, c.frame) << c.left << "/" << c.right;
         EXPECT_EQ(g.frames.skis, c.frame) << c.left << "/" << c.right;
     }
@@ -220,7 +220,7 @@ TEST_F(Tick, SteepGroundPullsTheSkierDownhill) {
         const int sampled = 100 + (c.steer == -1 ? -4 : c.steer == 1 ? 6 : 0);
         groundSeen(sampled, c.g.left);
         groundSeen(sampled + 26, c.g.right);
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.playerX, c.endX) << c.what;
         EXPECT_EQ(g.handSpeed, c.handSpeed) << c.what;
         for (uint16_t& h : g.terrain.heights) h = 100;
@@ -228,11 +228,11 @@ TEST_F(Tick, SteepGroundPullsTheSkierDownhill) {
 }
 
 TEST_F(Tick, HandAngleAddsLastTicksSpeedAndWraps) {
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.handAngle, 40u);  // the speed before the first tick
     g.handAngle = 10;
     g.handSpeed = -60;
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.handAngle, uint32_t(-50));
     EXPECT_EQ(g.handSpeed, 30);
 }
@@ -244,8 +244,8 @@ TEST_F(Tick, TimersCountDownToZeroAndStay) {
     g.gotItTimer = 2;
     g.missedTimer = 0;
     g.messageTimer = 20;
-    runTick(g);
-    runTick(g);
+    runTick(g, g.steer);
+    runTick(g, g.steer);
     EXPECT_EQ(g.buttonDelay, 0);
     EXPECT_EQ(g.gotItTimer, 0);
     EXPECT_EQ(g.missedTimer, 0);
@@ -253,7 +253,7 @@ TEST_F(Tick, TimersCountDownToZeroAndStay) {
 }
 
 TEST_F(Tick, AnimationAndScrollSchedule) {
-    for (int i = 0; i < 6; i++) runTick(g);
+    for (int i = 0; i < 6; i++) runTick(g, g.steer);
     EXPECT_EQ(g.frames.santa, 0);   // ticks 2, 4, 6: round its three frames
     EXPECT_EQ(g.frames.player, 3);
     EXPECT_EQ(g.frames.puff, 3);
@@ -267,15 +267,15 @@ TEST_F(Tick, AnimationAndScrollSchedule) {
 
 TEST_F(Tick, SpeechEvery120Ticks) {
     g.tickCount = 118;
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.messageTimer, 19);
     g.random.seed(7);
     const int expected = g.random.next() % 4;
     g.random.seed(7);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.messageTimer, 30);
     EXPECT_EQ(g.messageIndex, expected);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.messageTimer, 29);
 }
 
@@ -286,7 +286,7 @@ TEST_F(Tick, OutsidePlayNoPresentIsReleasedOrMoved) {
         g.screenState = state;
         g.spawnCountdown = 1;
         dropAt(50, 50);
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.presents.size(), 1u) << state;
         EXPECT_EQ(g.presents[0].y >> 8, 49) << state;
         EXPECT_EQ(g.spawnCountdown, 1) << state;
@@ -296,7 +296,7 @@ TEST_F(Tick, OutsidePlayNoPresentIsReleasedOrMoved) {
     g.gameOver = true;
     g.spawnCountdown = 1;
     dropAt(50, 50);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.presents.size(), 1u);
     EXPECT_EQ(g.presents[0].y >> 8, 49);
 }
@@ -305,7 +305,7 @@ TEST_F(Tick, ReleaseIntervalsShrinkByThreeDownTo15) {
     play();
     std::vector<uint32_t> releases;
     while (releases.size() < 32) {
-        runTick(g);
+        runTick(g, g.steer);
         if (!g.presents.empty()) releases.push_back(g.tickCount);
         g.presents.clear();
     }
@@ -324,7 +324,7 @@ TEST_F(Tick, ReleasedPresentStartsUnderTheSleighAndMovesThisTick) {
     g.random.seed(3);
     const Present fresh(180, 30, g.random);
     g.random.seed(3);
-    runTick(g);
+    runTick(g, g.steer);
     ASSERT_EQ(g.presents.size(), 1u);
     EXPECT_EQ(g.presents[0].y, 31 * 256);
     EXPECT_EQ(g.presents[0].x, 180 * 256 + fresh.vx);
@@ -336,7 +336,7 @@ TEST_F(Tick, SpentPresentsGoAtTheirNextTurnAndNoneIsSkipped) {
     play();
     for (int32_t px : {10, 20, 30, 40, 50}) dropAt(px, 50);
     g.presents[0].done = g.presents[2].done = g.presents[3].done = true;
-    runTick(g);
+    runTick(g, g.steer);
     ASSERT_EQ(g.presents.size(), 2u);
     EXPECT_EQ(g.presents[0].x >> 8, 20);
     EXPECT_EQ(g.presents[1].x >> 8, 50);
@@ -349,7 +349,7 @@ TEST_F(Tick, CatchScoresAndShowsGotIt) {
     dropAt(91, 214);
     dropAt(90, 200);   // on the left edge
     dropAt(120, 215);  // on the bottom edge
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.score, 100);
     EXPECT_TRUE(g.presents[0].done);
     EXPECT_FALSE(g.presents[1].done);
@@ -359,7 +359,7 @@ TEST_F(Tick, CatchScoresAndShowsGotIt) {
     EXPECT_EQ(g.gotItTimer, 20);
     EXPECT_EQ(g.catchCredit, 900);
     EXPECT_EQ(g.misses, 0);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.presents.size(), 2u) << "the caught present leaves on the next tick";
 }
 
@@ -379,7 +379,7 @@ TEST_F(Tick, CatchBoxHasFourExclusiveEdges) {
         g.presents.clear();
         g.score = 0;
         dropAt(c.px, c.py);
-        runTick(g);
+        runTick(g, g.steer);
         ASSERT_EQ(g.playerY, 170);
         EXPECT_EQ(g.presents[0].done, c.caught) << c.what << " (" << c.px << ", " << c.py << ")";
         EXPECT_EQ(g.score, c.caught ? 100 : 0) << c.what;
@@ -398,7 +398,7 @@ TEST_F(Tick, CatchCreditForgivesAMissEveryTenCatches) {
         g.misses = c.misses;
         g.presents.clear();
         dropAt(110, 200);
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.catchCredit, c.endCredit) << c.credit << "/" << c.misses;
         EXPECT_EQ(g.misses, c.endMisses) << c.credit << "/" << c.misses;
     }
@@ -408,7 +408,7 @@ TEST_F(Tick, CatchCreditForgivesAMissEveryTenCatches) {
     for (int i = 0; i < 10; i++) {
         g.presents.clear();
         dropAt(110, 200);
-        runTick(g);
+        runTick(g, g.steer);
         g.playerX = 100;
     }
     EXPECT_EQ(g.misses, 1);
@@ -431,7 +431,7 @@ TEST_F(Tick, MissesCountUpToFiveAndTheSixthEndsTheGame) {
         g.presents.clear();
         paintSeen(80, 40);
         dropAt(40, 210);
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.misses, c.endMisses) << c.misses;
         EXPECT_EQ(g.catchCredit, c.endCredit) << c.misses;
         EXPECT_EQ(g.gameOver, c.over) << c.misses;
@@ -453,12 +453,12 @@ TEST_F(Tick, ALostGamesPresentsStayUntilTheNextTickOnly) {
     paintSeen(80, 40);
     dropAt(40, 210);
     dropAt(150, 60);
-    runTick(g);
+    runTick(g, g.steer);
     ASSERT_TRUE(g.gameOver);
     EXPECT_TRUE(g.presents.empty());
     ASSERT_EQ(g.lostPresents.size(), 2u);
     EXPECT_EQ(g.lostPresents[1].y >> 8, 60);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_TRUE(g.lostPresents.empty());
     EXPECT_TRUE(g.presents.empty());
 }
@@ -469,7 +469,7 @@ TEST_F(Tick, CaughtAsItLandsCountsAsBoth) {
     g.catchCredit = 500;
     paintSeen(70, 110);
     dropAt(110, 200);
-    runTick(g);
+    runTick(g, g.steer);
     EXPECT_EQ(g.score, 100);
     EXPECT_EQ(g.gotItTimer, 20);
     EXPECT_EQ(g.misses, 1);
@@ -499,7 +499,7 @@ TEST_F(Tick, SnowTestReadsTheLinearIndexAndNothingOutsideTheStrip) {
         g.presents.clear();
         g.misses = 0;
         dropAt(c.px, c.py);
-        runTick(g);
+        runTick(g, g.steer);
         EXPECT_EQ(g.misses, c.lands ? 1 : 0) << c.what;
         EXPECT_EQ(g.presents[0].done, c.lands) << c.what;
     }

@@ -5,7 +5,15 @@
 #include "gfx/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+
+const char messageTexts[messageCount][messageSlot] = {
+    "brrr it's cold",
+    "I hate my job",
+    "are we there yet?",
+    "is Santa sleeping again?",
+};
 
 constexpr uint16_t layerKey = 0xF81F;   // transparent in layers 2 and 3
 constexpr uint16_t greyBand = 0xC618;   // behind the trees of layer 3
@@ -43,7 +51,7 @@ static void fillRow(uint16_t* out, uint16_t colour) { fillRun(out, rowPixels, co
 
 // Each layer row first clears its own band row, then lands where the parallax
 // puts it; rows the parallax pushes off the screen are skipped.
-void drawBackground(const Game& game, Screen& target) {
+void drawBackground(const World& game, Screen& target) {
     uint16_t* px = target.pixels;
     const uint16_t* layer1 = horizonImages[0]->pixels;
     const uint16_t* layer2 = horizonImages[1]->pixels;
@@ -67,14 +75,12 @@ void drawBackground(const Game& game, Screen& target) {
 }
 
 // The shared model is only read: each frame turns and projects it through a
-// view of its own (the record's copy, with its thread's projected corners and
-// the target). The corners are kept from frame to frame, so a frame allocates
-// nothing once the first is drawn.
+// view of its own (the record's copy, with projected corners on this frame's
+// stack and the target), so a frame allocates nothing and threads share nothing.
 static void drawPresents(const std::vector<Present>& presents, Screen& target) {
     Mesh view = *presentMesh;
-    thread_local std::vector<int16_t> projX, projY;
-    projX.resize(view.vertexCount);
-    projY.resize(view.vertexCount);
+    std::array<int16_t, presentCorners> projX, projY;
+    if (view.vertexCount > presentCorners) return;  // not the model the game loads
     view.projX = projX.data();
     view.projY = projY.data();
     view.screen = &target;
@@ -89,7 +95,7 @@ static void drawPresents(const std::vector<Present>& presents, Screen& target) {
 }
 
 // The strip's lower 50 rows make the snow at the bottom of the screen.
-void drawTerrain(const Game& game, Screen& target) {
+void drawTerrain(const World& game, Screen& target) {
     const uint16_t* strip = game.terrain.pixels.data();
     for (int i = 0; i < 50; i++)
         keyedRun(target.pixels + rowOffset320[190 + i], strip + rowOffset320[70 + i], rowPixels, terrainSky);
@@ -100,7 +106,7 @@ static int bob(uint32_t angle) { return (5 * sinTable[angle % 628]) >> 7; }
 
 static void text(Screen& target, int x, int y, const char* s) { gameFont->drawText(uint16_t(x), uint16_t(y), &target, s); }
 
-static void drawPlayScene(const Game& game, Screen& target) {
+static void drawPlayScene(const World& game, Screen& target) {
     const uint32_t t = game.tickCount;
     santaSprite->draw(target, game.frames.santa, 120, int16_t(bob(10 * t) + 40));
     deerSprites[0]->draw(target, 0, 70, int16_t(bob(10 * t + 45) + 45));
@@ -122,7 +128,7 @@ static void drawPlayScene(const Game& game, Screen& target) {
 }
 
 // The hands circle at radius 15: one behind the skier, one in front.
-static void drawSkier(const Game& game, Screen& target) {
+static void drawSkier(const World& game, Screen& target) {
     const uint32_t t = game.tickCount;
     const int16_t x = game.playerX, y = game.playerY;
     const uint32_t a0 = game.handAngle % 628, a1 = (game.handAngle + 50) % 628;
@@ -134,7 +140,7 @@ static void drawSkier(const Game& game, Screen& target) {
     handSprite->draw(target, 0, int16_t(x + ((15 * sinTable[a0]) >> 8) + 6), int16_t(y + ((15 * cosTable[a0]) >> 8) + 20));
 }
 
-static void drawTexts(const Game& game, Screen& target) {
+static void drawTexts(const World& game, Screen& target) {
     if (game.screenState == story) {
         for (int i = 0; i < 5; i++) text(target, 25, 100 + 10 * i, storyLines[i]);
         text(target, 25, 160, "Only YOU can save Christmas!");
@@ -153,7 +159,7 @@ static void drawTexts(const Game& game, Screen& target) {
     }
 }
 
-void composeFrame(const Game& game, Screen& target) {
+void composeFrame(const World& game, Screen& target) {
     drawBackground(game, target);
     // A lost game's last presents hang in the air for the frame that says so.
     const std::vector<Present>& presents = game.gameOver ? game.lostPresents : game.presents;

@@ -3,12 +3,16 @@
 // drawn between ticks; the shared pictures and model are only read, so several
 // threads may draw their own games into their own screens at once.
 #pragma once
-#include "game/game.h"
+#include "game/world.h"
 #include "gfx/screen.h"
 
-void composeFrame(const Game& game, Screen& target);
+void composeFrame(const World& world, Screen& target);
 
 // The two full-width passes of every frame, on their own for the benchmarks:
 // the three horizon layers with the grey band, and the snow strip over them.
-void drawBackground(const Game& game, Screen& target);
-void drawTerrain(const Game& game, Screen& target);
+void drawBackground(const World& world, Screen& target);
+void drawTerrain(const World& world, Screen& target);
+
+// The speech bubbles' texts, each in a zero-padded slot.
+constexpr int messageSlot = 30;
+extern const char messageTexts[messageCount][messageSlot];

@@ -1,18 +1,17 @@
 #include "game/loop.h"
 
-#include "game/controls.h"
 #include "game/frame.h"
 #include "game/music.h"
 #include "game/objects.h"
 #include "game/platform.h"
-#include "game/recorder.h"
 #include "game/status.h"
-#include "game/tick.h"
 #include "gfx/tables.h"
+
+#include <vector>
 
 Screen* screen = nullptr;
 
-void startUp(Game& game) {
+void startUp(Session& session) {
     buildTables();
     screen = new Screen(320, 240, 16);
     createObjects();
@@ -22,58 +21,42 @@ void startUp(Game& game) {
     prepareObjects();
     musicStart();
     joystick = platform.joystickOpen(0);
-    loadBestScore(game);
-}
-
-void handleEvent(Game& game, const InputEvent& event) {
-    switch (event.type) {
-    case InputEvent::keyUp:
-        if (event.key == keyBackspace) game.quitRequested = true;
-        break;
-    case InputEvent::quit:
-        game.quitRequested = true;
-        break;
-    case InputEvent::keyDown:
-        if (event.key == keyP) {
-            game.paused = !game.paused;
-            recorder.event(ReplayEvent::pauseKey);
-        }
-        break;
-    case InputEvent::focusLost:
-        // The player went elsewhere: play waits for them, and they resume it.
-        // The story and the credits lose nothing by going on.
-        if (game.screenState == play) {
-            game.paused = true;
-            recorder.event(ReplayEvent::focusLost);
-        }
-        break;
-    default:
-        break;
-    }
+    loadBestScore(session);
 }
 
 // Input read here acts on the ticks of later passes.
-void runPass(Game& game, Screen& target) {
-    if (runFrame(game)) {
-        composeFrame(game, target);
-        target.update();
-    }
-    handleInput(game);
+void runPass(Session& session, Screen& target) {
+    framePass(session, target, platform.getTicks());
+    handleInput(session);
 }
 
-void handleInput(Game& game) {
+void framePass(Session& session, Screen& target, uint32_t now) {
+    if (!runFrame(session, now)) return;
+    composeFrame(session, target);
+    target.update();
+}
+
+void handleInput(Session& session) {
     platform.pumpEvents();
-    keyboardStep(game);
-    padStep(game);
-    InputEvent event;
-    while (platform.pollEvent(&event)) handleEvent(game, event);
-    statusStep(game);
+    const Asked asked = readControls();
+    std::vector<InputEvent> events;  // rarely any: a key pressed, the focus lost
+    for (InputEvent event; platform.pollEvent(&event);) events.push_back(event);
+    applyInput(session, asked, events);
 }
 
-void shutDown(Game& game) {
-    keepScore(game);   // a game left before its end counts too
-    recorder.finish(game, Replay::quit);
-    statusStep(game);  // and shows, where the page outlives the game
+void applyInput(Session& session, const Asked& asked, std::span<const InputEvent> events) {
+    applyAsked(session, asked);
+    for (const InputEvent& event : events) applyEvent(session, event);
+    statusStep(session);
+}
+
+void endSession(Session& session) {
+    keepScore(session);  // a game left before its end counts too
+    session.recording.finish(session, Run::quit, session.bestScore);
+    statusStep(session);  // and shows, where the page outlives the game
+}
+
+void shutDown() {
     if (joystick) platform.joystickClose(joystick);
     musicShutdown();
 }

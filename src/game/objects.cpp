@@ -78,7 +78,7 @@ void createObjects() {
 
     // The texture's length is checked before the model is read, as the pictures' are.
     const char* texture = checkedFile(dataFile("data/gp2xtex.png"));
-    presentMesh = new Mesh(dataFile("data/gp2x.ase").name, texture, screen, 28, 52, 70);
+    presentMesh = new Mesh(dataFile("data/gp2x.ase").name, texture, screen, presentCorners, 52, 70);
 }
 
 void prepareObjects() {

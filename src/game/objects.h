@@ -5,6 +5,7 @@
 #include "gfx/image.h"
 #include "gfx/sprite.h"
 #include "datafiles.h"
+#include "game/rules.h"
 #include "mesh/mesh.h"
 
 extern Font* gameFont;
@@ -20,9 +21,8 @@ extern Sprite* handSprite;
 extern Sprite* zzzSprite;
 extern Mesh* presentMesh;
 
-// How many frames each figure's strip holds; the tick steps through them.
-constexpr uint16_t logoFrames = 1, santaFrames = 3, noseFrames = 4, deerFrames = 2, playerFrames = 9, skiFrames = 7,
-                   puffFrames = 9, handFrames = 5, zzzFrames = 5;
+// The model of a present, a console of presentCorners corners.
+constexpr uint16_t presentCorners = 28;
 
 constexpr int horizonWidth = 512;  // layers wrap at 512 columns
 constexpr int horizonRows = 64;    // rows of each layer that are shown

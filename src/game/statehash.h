@@ -1,9 +1,9 @@
-// One number for everything a tick reads and changes: two games with the same
-// hash tick on alike. The same on every CPU: fixed widths, fixed order, bytes
-// taken little end first.
+// One number for everything a tick reads and changes: two worlds with the same
+// hash tick on alike. The same on every CPU: fixed widths, the fields in
+// visitWorld's order, bytes taken little end first.
 #pragma once
-#include "game/game.h"
+#include "game/world.h"
 
 #include <cstdint>
 
-uint32_t stateHash(const Game& game);
+uint32_t stateHash(const World& world);

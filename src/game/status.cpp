@@ -2,18 +2,18 @@
 
 #include "game/platform.h"
 
-void loadBestScore(Game& game) {
+void loadBestScore(Session& game) {
     game.bestScore = platform.loadBest();
     game.shown = ShownStatus{};
 }
 
-void keepScore(Game& game) {
+void keepScore(Session& game) {
     if (game.score <= game.bestScore) return;
     game.bestScore = game.score;
     platform.saveBest(game.bestScore);
 }
 
-void statusStep(Game& game) {
+void statusStep(Session& game) {
     ShownStatus& shown = game.shown;
     if (game.gameOver && !shown.overSeen) keepScore(game);
     shown.overSeen = game.gameOver;

@@ -2,8 +2,8 @@
 // the game's own: whether the game is paused, and the best score, kept between
 // games and between runs.
 #pragma once
-#include "game/game.h"
+#include "game/session.h"
 
-void loadBestScore(Game& game);  // at start-up
-void keepScore(Game& game);      // a game has ended (or the player quits): keep its score if it is the best
-void statusStep(Game& game);     // once per pass: keeps a lost game's score, shows what changed
+void loadBestScore(Session& session);  // at start-up
+void keepScore(Session& session);      // a game has ended (or the player quits): keep its score if it is the best
+void statusStep(Session& session);     // once per pass: keeps a lost game's score, shows what changed

@@ -1,33 +1,9 @@
 #include "game/tick.h"
 
-#include "game/objects.h"
-#include "game/platform.h"
-#include "game/recorder.h"
 #include "gfx/tables.h"
+#include "game/rules.h"
 
 #include <cstddef>
-
-bool runFrame(Game& game) {
-    const uint32_t now = platform.getTicks();
-    if (now <= game.nextTickTime) {
-        platform.delay(1);
-        return false;
-    }
-    if (game.paused) {
-        // A pause holds the game where it stopped: the ticks that fall due go by
-        // unplayed, so when it ends play goes on one tick per 50 ms instead of
-        // catching up on the whole pause at once. The screen is still redrawn.
-        game.nextTickTime += (now - game.nextTickTime + tickMs - 1) / tickMs * tickMs;
-    } else {
-        // Catch up with the clock however far behind it is (a busy machine).
-        do {
-            platform.musicUpdate();
-            runTick(game);
-            recorder.tick(game);
-        } while (now > game.nextTickTime);
-    }
-    return true;
-}
 
 static void countDown(uint16_t& timer) {
     if (timer != 0) timer--;
@@ -53,7 +29,7 @@ Stance stanceAt(const Terrain& terrain, int16_t x) {
     return {int16_t(middle + 70), int16_t((left + middle + right) / 3 + 70), skiFrameFor(left, right)};
 }
 
-void takeStance(Game& g, const Stance& stance) {
+void takeStance(World& g, const Stance& stance) {
     g.playerY = stance.playerY;
     g.parallaxY = stance.parallaxY;
     g.frames.skis = uint16_t(stance.skiFrame);
@@ -61,17 +37,17 @@ void takeStance(Game& g, const Stance& stance) {
 
 // The skier: steered, stood on the snow, his skis tilted with it, and pulled
 // downhill where it is steep.
-static void moveSkier(Game& g) {
-    if (g.playerX > 285) g.playerX = 285;
-    g.handSpeed = 30;
-    if (g.playerX < 10) g.playerX = 10;
+static void moveSkier(World& g, int16_t steer) {
+    if (g.playerX > skierRightmost) g.playerX = skierRightmost;
+    g.handSpeed = handStill;
+    if (g.playerX < skierLeftmost) g.playerX = skierLeftmost;
 
-    if (g.steer == -1) {
-        g.playerX -= 4;
-        g.handSpeed = 60;
-    } else if (g.steer == 1) {
-        g.playerX += 6;
-        g.handSpeed = -60;
+    if (steer == -1) {
+        g.playerX -= stepLeft;
+        g.handSpeed = handLeft;
+    } else if (steer == 1) {
+        g.playerX += stepRight;
+        g.handSpeed = handRight;
     }
 
     const int16_t x = g.playerX;
@@ -82,18 +58,18 @@ static void moveSkier(Game& g) {
     // Steep ground pulls the skier downhill unless he pushes right, and costs him
     // half of a push right against it.
     const bool even = g.tickCount % 2 == 0;
-    if (g.steer >= 1) {
-        if (skiFrame >= 5) g.playerX = int16_t(x - 3);
+    if (steer >= 1) {
+        if (skiFrame >= 5) g.playerX = int16_t(x - steepPushCost);
     } else if (skiFrame <= 1) {
-        g.handSpeed = 20;
-        if (even) g.playerX = int16_t(x + 1);
+        g.handSpeed = handGlide;
+        if (even) g.playerX = int16_t(x + glidePull);
     } else if (skiFrame >= 5) {
-        g.playerX = int16_t(x - 1);
+        g.playerX = int16_t(x - steepPull);
     }
 }
 
 // The figures' animation, the three layers' scroll and Santa's crew talking.
-static void moveScenery(Game& g) {
+static void moveScenery(World& g) {
     const bool even = g.tickCount % 2 == 0;
     if (even) {
         nextFrame(g.frames.santa, santaFrames);
@@ -108,9 +84,9 @@ static void moveScenery(Game& g) {
     g.horizonScroll3--;
     if (even) nextFrame(g.frames.nose, noseFrames);
 
-    if (g.tickCount % 120 == 0) {
-        g.messageTimer = 30;
-        g.messageIndex = uint16_t(g.random.next() % 4);
+    if (g.tickCount % messageEvery == 0) {
+        g.messageTimer = messageTicks;
+        g.messageIndex = uint16_t(g.random.next() % messageCount);
     }
 }
 
@@ -125,46 +101,46 @@ static bool landed(const Terrain& terrain, int32_t px, int32_t py) {
     return terrain.pixels[index] != terrainSky;
 }
 
-static void caught(Game& g, Present& p) {
+static void caught(World& g, Present& p) {
     p.done = true;
-    g.score += 100;
+    g.score += catchPoints;
     g.gotItX = g.playerX;
     g.gotItY = g.playerY;
-    g.gotItTimer = 20;
+    g.gotItTimer = signTicks;
     // Ten catches in a row forgive one miss.
-    if (uint32_t(g.catchCredit) > 100) {
-        g.catchCredit -= 100;
+    if (uint32_t(g.catchCredit) > uint32_t(catchPoints)) {
+        g.catchCredit -= catchPoints;
     } else {
-        g.catchCredit = 1000;
+        g.catchCredit = fullCatchCredit;
         if (g.misses != 0) g.misses--;
     }
 }
 
-static void missed(Game& g, Present& p, int32_t px, int32_t py) {
+static void missed(World& g, Present& p, int32_t px, int32_t py) {
     g.missedY = int16_t(py - 35);
     g.missedX = int16_t(px);
-    if (uint32_t(g.misses) <= 4) {
+    if (uint32_t(g.misses) < uint32_t(mostMisses)) {
         g.misses++;
-        g.catchCredit = 1000;
+        g.catchCredit = fullCatchCredit;
     } else {
         g.gameOver = true;
     }
-    g.missedTimer = 20;
+    g.missedTimer = signTicks;
     p.done = true;
 }
 
-static void releasePresent(Game& g) {
+static void releasePresent(World& g) {
     g.spawnCountdown--;
     if (int16_t(g.spawnCountdown) > 0) return;
-    g.presents.push_back(Present(180, 30, g.random));
-    g.spawnInterval -= 3;
-    if (int16_t(g.spawnInterval) <= 14) g.spawnInterval = 15;
+    g.presents.push_back(Present(releaseX, releaseY, g.random));
+    g.spawnInterval -= releaseStep;
+    if (int16_t(g.spawnInterval) < int16_t(shortestInterval)) g.spawnInterval = shortestInterval;
     g.spawnCountdown = g.spawnInterval;
 }
 
 // A spent present goes at its next turn; the one behind it slides into the same
 // place and is handled in this same pass.
-static void walkPresents(Game& g) {
+static void walkPresents(World& g) {
     const int16_t left = int16_t(g.playerX - 10), top = int16_t(g.playerY + 20);
     const int16_t right = int16_t(g.playerX + 35), bottom = int16_t(g.playerY + 45);
     for (size_t i = 0; i < g.presents.size();) {
@@ -185,8 +161,7 @@ static void walkPresents(Game& g) {
     if (g.gameOver) g.lostPresents.swap(g.presents);
 }
 
-void runTick(Game& g) {
-    g.nextTickTime += tickMs;
+void runTick(World& g, int16_t steer) {
     g.handAngle += uint32_t(int32_t(g.handSpeed));
     g.tickCount++;
     g.lostPresents.clear();
@@ -197,7 +172,7 @@ void runTick(Game& g) {
     countDown(g.messageTimer);
 
     g.terrain.step();
-    moveSkier(g);
+    moveSkier(g, steer);
     moveScenery(g);
 
     // Behind the story and credits, and after the game is lost, the world lives

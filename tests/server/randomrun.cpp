@@ -1,6 +1,6 @@
 #include "randomrun.h"
 
-#include "game/replaystart.h"
+#include "game/run.h"
 #include "game/statehash.h"
 #include "game/tick.h"
 #include "gfx/tables.h"
@@ -25,15 +25,14 @@ Replay RandomRuns::make(uint32_t n, uint32_t maxTicks) const {
     r.steer.clear();
     r.events.clear();
     r.checkpoints.clear();
-    const auto game = std::make_unique<Game>();
+    const auto game = std::make_unique<World>();
     rebuildStart(*game, r.start);
     std::mt19937 random(n);
     int8_t steer = 0;
     while (r.ticks() < maxTicks && !game->gameOver) {
         // A change of direction every few ticks, as a player's hand makes them.
         if (random() % 8 == 0) steer = int8_t(int(random() % 3) - 1);
-        game->steer = steer;
-        runTick(*game);
+        runTick(*game, steer);
         r.steer.push_back(steer);
         if (r.ticks() % Replay::checkpointTicks == 0) r.checkpoints.push_back(stateHash(*game));
     }

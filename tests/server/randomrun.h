@@ -2,7 +2,7 @@
 // where a run the game recorded starts, steers at random, and is recorded as the
 // game records its runs (a state hash every 20 ticks and at the end).
 #pragma once
-#include "game/replayfile.h"
+#include "replay/file.h"
 
 #include <cstdint>
 #include <string>

@@ -72,16 +72,16 @@ TEST_F(RealServer, RefusesForgedEditedForeignAndDamagedRuns) {
     Replay edited = run;
     edited.steer[30] = int8_t(edited.steer[30] == 1 ? -1 : 1);
     Replay foreign = run;
-    foreign.gameVersion = "0.9";
+    foreign.rules = rulesVersion + 1;
     Replay unreachable = run;
-    unreachable.start.playerX = 30000;
+    unreachable.start.carried.playerX = 30000;
     const std::string whole = fileOf(run);
     std::string flipped = whole;
     flipped[flipped.size() / 2] ^= 0x20;
     const Case cases[] = {
         {"a claimed score the run does not make", fileOf(forged), "ends with score"},
         {"edited inputs", fileOf(edited), "differs from its recording"},
-        {"another game version", fileOf(foreign), "recorded with SNOWTREK 0.9"},
+        {"other rules", fileOf(foreign), "recorded under rules " + std::to_string(rulesVersion + 1)},
         {"a start no game reaches", fileOf(unreachable), "off the slope"},
         {"cut short", whole.substr(0, whole.size() / 2), "cut short"},
         {"a flipped bit", flipped, "damaged"},

@@ -1,9 +1,10 @@
 // A controllable stand-in for SDL and libmikmod, for the tests, the replay and
 // soak tools and the benchmarks: a clock the caller sets, key and pad states it
 // holds, an event queue it fills, counters for the music, and a log of the
-// start-up, music and shutdown calls in the order the game made them. The
-// platform table is one for the process, but what the fake holds is each
-// thread's own, so games on several threads each have their clock and keys.
+// start-up, music and shutdown calls in the order the game made them. One for
+// the process: sessions on several threads take their clock and input as
+// values (framePass, applyInput) and share only what the fake records, which
+// it keeps under a lock.
 #pragma once
 #include "game/loop.h"
 #include "game/music.h"
@@ -14,7 +15,9 @@
 #include <mikmod.h>
 
 #include <cstring>
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,31 +26,36 @@
 inline SDL_Joystick* fakeJoystick() { return reinterpret_cast<SDL_Joystick*>(uintptr_t(0x1000)); }
 
 struct FakePlatform {
-    static inline thread_local uint32_t now = 0;
-    static inline thread_local uint32_t delays = 0;
-    static inline thread_local uint8_t keys[keyCount] = {};
-    static inline thread_local bool buttons[32] = {};
-    // The lists are each thread's own too, but live in functions of
-    // fake_platform.cpp: MinGW's linker finds an inline thread_local's
-    // initialiser in every object file that uses it, and GCC's null-pointer
-    // check misreads a thread_local class member reached from another file.
+    static inline uint32_t now = 0;
+    static inline std::atomic<uint32_t> delays = 0;
+    static inline uint8_t keys[keyCount] = {};
+    static inline bool buttons[32] = {};
+    // The lists live in fake_platform.cpp, each behind its accessor: MinGW's
+    // linker took an inline list's initialiser once per object file.
     static std::deque<InputEvent>& events();
     static std::vector<int>& positions();  // every song position set
     static std::vector<std::string>& calls();
     static std::vector<std::string>& statuses();  // every status shown: "paused <0|1> best <n>"
     static std::vector<std::pair<std::string, std::vector<uint8_t>>>& runsKept();  // which, replay
-    static inline thread_local bool musicPlaying = true;
-    static inline thread_local int musicStarts = 0, musicStops = 0, musicUpdates = 0;
-    static inline thread_local MODULE module{};          // what a successful load hands out
-    static inline thread_local int loopWhenStarted = -1;  // the module's loop flag at the last start
-    static inline thread_local bool padPresent = true, initFails = false, loadFails = false;
-    static inline thread_local int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
+    static std::mutex& logLock();  // held while any thread adds to a list
+    static inline std::atomic<bool> musicPlaying = true;
+    static inline std::atomic<int> musicStarts = 0, musicStops = 0, musicUpdates = 0;
+    static inline MODULE module{};           // what a successful load hands out
+    static inline int loopWhenStarted = -1;  // the module's loop flag at the last start
+    static inline bool padPresent = true, initFails = false, loadFails = false;
+    static inline std::atomic<int32_t> bestKept = 0;  // what loadBest hands out and saveBest keeps
+
+    template <class List, class Item>
+    static void log(List& list, Item&& item) {
+        std::lock_guard<std::mutex> hold(logLock());
+        list.push_back(std::forward<Item>(item));
+    }
 
     static void install() {
         reset();
         setCalls();
     }
-    // This thread's clock, keys, queue and logs as they are after install().
+    // The clock, keys, queue and logs as they are after install().
     static void reset() {
         now = 0;
         delays = 0;
@@ -78,49 +86,49 @@ struct FakePlatform {
         };
         platform.keyState = [] { return static_cast<const uint8_t*>(keys); };
         platform.joystickOpen = [](int index) {
-            calls().push_back("joystickOpen " + std::to_string(index));
+            log(calls(), "joystickOpen " + std::to_string(index));
             return padPresent ? fakeJoystick() : nullptr;
         };
-        platform.joystickClose = [](SDL_Joystick*) { calls().push_back("joystickClose"); };
+        platform.joystickClose = [](SDL_Joystick*) { log(calls(), "joystickClose"); };
         platform.joystickUpdate = [] {};
         platform.joystickButton = [](SDL_Joystick*, int n) { return n >= 0 && n < 32 && buttons[n] ? 1 : 0; };
         platform.musicInit = [] {
-            calls().push_back("musicInit");
+            log(calls(), "musicInit");
             return !initFails;
         };
         platform.musicLoad = [](const char* file) {
-            calls().push_back(std::string("musicLoad ") + file);
+            log(calls(), std::string("musicLoad ") + file);
             return loadFails ? nullptr : &module;
         };
         platform.musicError = [] { return "no sound here"; };
         platform.musicUpdate = [] { musicUpdates++; };
-        platform.musicActive = [] { return musicPlaying; };
+        platform.musicActive = [] { return musicPlaying.load(); };
         platform.musicStart = [] {
-            calls().push_back("musicStart");
+            log(calls(), "musicStart");
             if (musicModule) loopWhenStarted = musicModule->loop;
             musicStarts++;
             musicPlaying = true;
         };
         platform.musicStop = [] {
-            calls().push_back("musicStop");
+            log(calls(), "musicStop");
             musicStops++;
             musicPlaying = false;
         };
         platform.musicSetPosition = [](int p) {
-            calls().push_back("musicSetPosition " + std::to_string(p));
-            positions().push_back(p);
+            log(calls(), "musicSetPosition " + std::to_string(p));
+            log(positions(), p);
         };
-        platform.musicFree = [] { calls().push_back("musicFree"); };
-        platform.musicExit = [] { calls().push_back("musicExit"); };
+        platform.musicFree = [] { log(calls(), "musicFree"); };
+        platform.musicExit = [] { log(calls(), "musicExit"); };
         platform.showStatus = [](bool paused, int32_t best) {
-            statuses().push_back("paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
+            log(statuses(), "paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
         };
-        platform.loadBest = [] { return bestKept; };
+        platform.loadBest = [] { return bestKept.load(); };
         platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay, int32_t) {
-            runsKept().emplace_back(which, replay);
+            log(runsKept(), std::make_pair(std::string(which), replay));
         };
         platform.saveBest = [](int32_t best) {
-            calls().push_back("saveBest " + std::to_string(best));
+            log(calls(), "saveBest " + std::to_string(best));
             bestKept = best;
         };
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/replayfile.h"
+#include "replay/file.h"
 
 namespace replayfuzz {
 
@@ -24,13 +24,13 @@ inline void reseal(std::vector<uint8_t>& file) {
 
 inline std::vector<uint8_t> sealed(const uint8_t* body, size_t size) {
     std::vector<uint8_t> file = writeReplay(Replay{});
-    file.resize(52);  // the header alone
+    file.resize(58);  // the header alone
     uLongf packedSize = compressBound(uLong(size));
     std::vector<uint8_t> packed(packedSize);
     static const uint8_t none = 0;
     compress2(packed.data(), &packedSize, size ? body : &none, uLong(size), 1);
-    putLe(file, 44, size, 4);
-    putLe(file, 48, packedSize, 4);
+    putLe(file, 50, size, 4);
+    putLe(file, 54, packedSize, 4);
     file.insert(file.end(), packed.begin(), packed.begin() + long(packedSize));
     file.resize(file.size() + 4);
     reseal(file);

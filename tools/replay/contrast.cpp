@@ -19,7 +19,7 @@ double relativeLuminance(uint16_t pixel) {
     return 0.2126 * linear(r << 3 | r >> 2) + 0.7152 * linear(g << 2 | g >> 4) + 0.0722 * linear(b << 3 | b >> 2);
 }
 
-TextContrast measureTextContrast(const Game& game) {
+TextContrast measureTextContrast(const Session& game) {
     const int w = screen->width, h = screen->height;
     const std::vector<uint16_t> shown(screen->pixels, screen->pixels + screen->pixelCount);
     // The frame as the game's state stands now: the controls may have changed

@@ -1,7 +1,7 @@
 // How well the texts stand out on the frame just composed: the WCAG contrast
 // between each pixel of a letter's light strokes and what lies around it.
 #pragma once
-#include "game/game.h"
+#include "game/session.h"
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ double relativeLuminance(uint16_t pixel);
 // measures each stroke pixel against the mean luminance of the pixels within
 // two of it that are not strokes: the glyph's own outline and the scene beyond
 // it. Leaves the screen and the font as they were.
-TextContrast measureTextContrast(const Game& game);
+TextContrast measureTextContrast(const Session& game);

@@ -18,8 +18,9 @@
 #include "game/controls.h"
 #include "game/frame.h"
 #include "game/loop.h"
-#include "game/replayplay.h"
-#include "game/verify.h"
+#include "replay/keep.h"
+#include "replay/playback.h"
+#include "replay/verify.h"
 #include "pngwrite.h"
 #include "script.h"
 
@@ -59,8 +60,7 @@ static bool keepRuns(const std::string& dir) {
 static int printFrames(const char* file) {
     Replay r;
     std::string trouble = readReplayFile(file, r);
-    if (trouble.empty()) trouble = replayFitsThisGame(r);
-    const auto game = std::make_unique<Game>();
+    const auto game = std::make_unique<Session>();
     ReplayPlayback playback;
     if (trouble.empty() && playback.begin(*game, r))
         while (!playback.done() && playback.step(*game)) {
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
 
     startHeadlessGame();
     joystick = fakeJoystick();
-    static Game game;
+    static Session game;
     bool written = true;
     playScript(events, game, *screen, [&](const Slot& s) {
         std::printf("%s", s.line.c_str());
@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
             }
         }
     });
-    shutDown(game);  // as the game ends: a run not yet over is kept as quit
+    // As the game ends: a run not yet over is kept as quit.
+    endSession(game);
+    keepEndedRun(game);
+    shutDown();
     return written && (runsDir.empty() || keepRuns(runsDir)) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include "fake_platform.h"
+#include "replay/keep.h"
 #include "game/loop.h"
 #include "game/music.h"
 
@@ -62,7 +63,7 @@ uint64_t frameHash(const uint16_t* pixels, int count) {
     return h;
 }
 
-std::string slotLine(uint32_t slot, const Game& g, const Screen& target) {
+std::string slotLine(uint32_t slot, const Session& g, const Screen& target) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "%u %016llx tick %u screen %d paused %d score %d misses %d gameOver %d catchCredit %d "
@@ -73,39 +74,56 @@ std::string slotLine(uint32_t slot, const Game& g, const Screen& target) {
     return line;
 }
 
-void playScript(const std::vector<ScriptEvent>& events, Game& game, Screen& target,
+void playScript(const std::vector<ScriptEvent>& events, Session& session, Screen& target,
                 const std::function<void(const Slot&)>& after) {
-    FakePlatform::reset();
     platform.musicSetPosition(titleSongPosition);
+
+    // What this game's player holds: its own, so that games on several threads
+    // each have theirs.
+    uint8_t keys[keyCount] = {};
+    uint32_t buttons = 0;
+    std::vector<InputEvent> queued;
 
     uint32_t endSlot = 0;
     for (const ScriptEvent& e : events) endSlot = std::max(endSlot, e.slot + (e.verb == "end" ? 0 : 1));
     size_t next = 0;
     uint32_t stalled = 0;  // ms the machine has lost so far
-    for (uint32_t slot = 0; slot < endSlot && !game.quitRequested; slot++) {
+    auto pass = [&](uint32_t now) {
+        framePass(session, target, now);
+        applyInput(session, askedBy(keys, buttons), queued);
+        keepEndedRun(session);
+        queued.clear();
+    };
+    for (uint32_t slot = 0; slot < endSlot && !session.quitRequested; slot++) {
         Slot s{slot, "", {}, {}};
         for (; next < events.size() && events[next].slot <= slot; next++) {
             const ScriptEvent& e = events[next];
-            if (e.verb == "hold" || e.verb == "release")
-                for (const std::string& a : e.args) setInput(inputByName(a), e.verb == "hold");
-            else if (e.verb == "press")
-                FakePlatform::key(keyP, InputEvent::keyDown);
-            else if (e.verb == "focus")
-                FakePlatform::events().push_back({InputEvent::focusLost, 0});
-            else if (e.verb == "quit")
-                FakePlatform::quitEvent();
-            else if (e.verb == "stall")
+            if (e.verb == "hold" || e.verb == "release") {
+                for (const std::string& a : e.args) {
+                    const int input = inputByName(a);
+                    const bool held = e.verb == "hold";
+                    if (input == returnKeyInput)
+                        keys[keyReturn] = held;
+                    else
+                        buttons = held ? buttons | uint32_t(1) << input : buttons & ~(uint32_t(1) << input);
+                }
+            } else if (e.verb == "press") {
+                queued.push_back({InputEvent::keyDown, uint16_t(keyP)});
+            } else if (e.verb == "focus") {
+                queued.push_back({InputEvent::focusLost, 0});
+            } else if (e.verb == "quit") {
+                queued.push_back({InputEvent::quit, 0});
+            } else if (e.verb == "stall") {
                 stalled += uint32_t(std::strtoul(e.args[0].c_str(), nullptr, 10));
-            else if (e.verb == "shot")
+            } else if (e.verb == "shot") {
                 s.shots.insert(s.shots.end(), e.args.begin(), e.args.end());
-            else if (e.verb == "contrast")
+            } else if (e.verb == "contrast") {
                 s.contrasts.insert(s.contrasts.end(), e.args.begin(), e.args.end());
+            }
         }
-        FakePlatform::now = slot * 50 + 1 + stalled;
-        runPass(game, target);
-        s.line = slotLine(slot, game, target);
+        pass(slot * 50 + 1 + stalled);
+        s.line = slotLine(slot, session, target);
         after(s);
-        FakePlatform::now = slot * 50 + 25 + stalled;
-        runPass(game, target);
+        pass(slot * 50 + 25 + stalled);
     }
 }

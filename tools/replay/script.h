@@ -1,7 +1,8 @@
 // A scripted timeline of inputs played through the real game's passes on a
 // simulated clock, one line of record per slot: what snowtrek-replay prints and
-// tests/golden/replay.txt keeps. Each game plays on its own thread's fake
-// platform into its own screen, so several can play at once.
+// tests/golden/replay.txt keeps. Each session is handed its clock and input as
+// values and draws into its own screen, so several can play at once on
+// several threads.
 //
 // Slot s of the timeline is the 50 ms from s * 50 on, and each slot runs two
 // passes of the main loop (one with its tick due, which draws the slot's frame,
@@ -23,7 +24,7 @@
 // Inputs: the pad's left right up down upleft upright downleft downright start b
 // volup voldown, and the keyboard's return.
 #pragma once
-#include "game/game.h"
+#include "game/session.h"
 #include "gfx/screen.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ bool parseScript(const char* path, std::vector<ScriptEvent>& events);
 uint64_t frameHash(const uint16_t* pixels, int count);
 
 // The record line of a slot, without its shots and line end.
-std::string slotLine(uint32_t slot, const Game& game, const Screen& target);
+std::string slotLine(uint32_t slot, const Session& game, const Screen& target);
 
 // What a slot's first pass left: its line, the shots and contrasts it names.
 struct Slot {
@@ -54,9 +55,10 @@ struct Slot {
     std::vector<std::string> shots, contrasts;
 };
 
-// Plays the script from program start on this thread's fake platform into game
-// and target, calling after for each slot's first pass. The caller installs the
-// fake and opens its pad (joystick = fakeJoystick()) once for the process. Stops
-// at the end or when the game asks to quit.
-void playScript(const std::vector<ScriptEvent>& events, Game& game, Screen& target,
+// Plays the script from program start into session and target, calling after
+// for each slot's first pass. The caller installs the fake platform (which
+// records the music and status calls) and opens its pad (joystick =
+// fakeJoystick()) once for the process. Runs that end are kept after their
+// pass, as the game keeps them. Stops at the end or when the session asks to quit.
+void playScript(const std::vector<ScriptEvent>& events, Session& game, Screen& target,
                 const std::function<void(const Slot&)>& after);

@@ -37,7 +37,7 @@ uint32_t random(uint32_t below) {
 }
 
 // The first broken rule, or "".
-std::string brokenRule(const Game& g) {
+std::string brokenRule(const Session& g) {
     char why[160] = "";
     const auto [low, high] = std::minmax_element(g.terrain.heights.begin(), g.terrain.heights.end());
     const int32_t misses = g.misses, playerX = g.playerX, screenState = g.screenState;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     startHeadlessGame();
     joystick = fakeJoystick();
-    static Game game;
+    static Session game;
 
     Player player;
     size_t mostPresents = 0;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         player.act();
         const uint32_t before = game.tickCount;
         if (!game.paused) FakePlatform::now += 50;
-        if (runFrame(game) && ++framesDue % frameEvery == 0) {
+        if (runFrame(game, FakePlatform::now) && ++framesDue % frameEvery == 0) {
             composeFrame(game, *screen);
             frames++;
         }

@@ -1,6 +1,7 @@
-// A game starts where the program starts it, with its widths, and every field
-// it holds has a start value of its own.
-#include "game/game.h"
+// A session starts where the program starts it, with its widths, and every
+// field it holds has a start value of its own.
+#include "game/frame.h"
+#include "game/session.h"
 #include "game/tick.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 
 namespace {
 
-TEST(Game, StartsWithItsInitialValues) {
-    const Game g;
+TEST(Session, StartsWithItsInitialValues) {
+    const Session g;
     EXPECT_EQ(g.screenState, story);
     EXPECT_EQ(g.buttonDelay, 5);
     EXPECT_FALSE(g.paused);
@@ -52,49 +53,48 @@ TEST(Game, StartsWithItsInitialValues) {
     EXPECT_EQ(g.shown.best, -1);
 }
 
-// A field added to the game without a start value would hold whatever the memory
-// held: two games made over different garbage then differ.
-TEST(Game, EveryFieldHasAStartValue) {
-    alignas(Game) static unsigned char zeros[sizeof(Game)], ones[sizeof(Game)];
+// A field added to the session without a start value would hold whatever the
+// memory held: two sessions made over different garbage then differ.
+TEST(Session, EveryFieldHasAStartValue) {
+    alignas(Session) static unsigned char zeros[sizeof(Session)], ones[sizeof(Session)];
     std::memset(zeros, 0x00, sizeof zeros);
     std::memset(ones, 0xA5, sizeof ones);
-    Game* a = new (zeros) Game;
-    Game* b = new (ones) Game;
+    Session* a = new (zeros) Session;
+    Session* b = new (ones) Session;
     EXPECT_TRUE(*a == *b);
-    a->~Game();
-    b->~Game();
+    a->~Session();
+    b->~Session();
 }
 
-TEST(Game, EveryFieldCountsInTheComparison) {
-    const Game fresh;
-    Game g;
+TEST(Session, EveryFieldCountsInTheComparison) {
+    const Session fresh;
+    Session g;
     g.terrain.pixels[320 * 120 - 1] ^= 1;
     EXPECT_FALSE(g == fresh);
-    g = Game();
+    g = Session();
     g.frames.zzz = 1;
     EXPECT_FALSE(g == fresh);
-    g = Game();
+    g = Session();
     g.shown.overSeen = true;
     EXPECT_FALSE(g == fresh);
-    g = Game();
+    g = Session();
     g.random.next();
     EXPECT_FALSE(g == fresh);
-    g = Game();
+    g = Session();
     EXPECT_TRUE(g == fresh);
 }
 
 // After GAME OVER only the score and the rules start again, and the presents go;
 // the world and the skier carry on.
-TEST(Game, ANewGameStartsTheRoundAndKeepsTheWorld) {
-    Game g;
+TEST(World, ANewGameStartsTheRoundAndKeepsTheWorld) {
+    World g;
     g.screenState = play;
     for (uint32_t tick = 0; tick < 5000 && !g.gameOver; tick++) {
-        g.steer = int16_t((tick / 40) % 3) - 1;
-        runTick(g);
+        runTick(g, int16_t(int16_t((tick / 40) % 3) - 1));
     }
     ASSERT_TRUE(g.gameOver);
     ASSERT_FALSE(g.lostPresents.empty());
-    Game want = g;
+    World want = g;
     static_cast<Round&>(want) = Round{};
     want.presents.clear();
     want.lostPresents.clear();
@@ -106,7 +106,7 @@ TEST(Game, ANewGameStartsTheRoundAndKeepsTheWorld) {
     EXPECT_EQ(g.spawnCountdown, 10);
 }
 
-TEST(Game, MessagesSitInZeroPaddedThirtyByteSlots) {
+TEST(Session, MessagesSitInZeroPaddedThirtyByteSlots) {
     const char* texts[] = {"brrr it's cold", "I hate my job", "are we there yet?", "is Santa sleeping again?"};
     static_assert(sizeof messageTexts == 4 * 30);
     for (int i = 0; i < 4; i++) {
@@ -115,17 +115,17 @@ TEST(Game, MessagesSitInZeroPaddedThirtyByteSlots) {
     }
 }
 
-TEST(Game, WidthsAreTheStoredOnes) {
-    static_assert(std::is_same_v<decltype(Game::buttonDelay), uint16_t>);
-    static_assert(std::is_same_v<decltype(Game::spawnCountdown), uint16_t>);
-    static_assert(std::is_same_v<decltype(Game::spawnInterval), uint16_t>);
-    static_assert(std::is_same_v<decltype(Game::playerX), int16_t>);
-    static_assert(std::is_same_v<decltype(Game::handAngle), uint32_t>);
-    static_assert(std::is_same_v<decltype(Game::handSpeed), int16_t>);
-    static_assert(std::is_same_v<decltype(Game::catchCredit), int32_t>);
-    static_assert(std::is_same_v<decltype(Game::horizonScroll1), uint16_t>);
-    static_assert(std::is_same_v<decltype(Game::screenState), int32_t>);
-    Game g;
+TEST(Session, WidthsAreTheStoredOnes) {
+    static_assert(std::is_same_v<decltype(Session::buttonDelay), uint16_t>);
+    static_assert(std::is_same_v<decltype(Session::spawnCountdown), uint16_t>);
+    static_assert(std::is_same_v<decltype(Session::spawnInterval), uint16_t>);
+    static_assert(std::is_same_v<decltype(Session::playerX), int16_t>);
+    static_assert(std::is_same_v<decltype(Session::handAngle), uint32_t>);
+    static_assert(std::is_same_v<decltype(Session::handSpeed), int16_t>);
+    static_assert(std::is_same_v<decltype(Session::catchCredit), int32_t>);
+    static_assert(std::is_same_v<decltype(Session::horizonScroll1), uint16_t>);
+    static_assert(std::is_same_v<decltype(Session::screenState), int32_t>);
+    Session g;
     g.horizonScroll1--;
     EXPECT_EQ(g.horizonScroll1, 65535);
 }

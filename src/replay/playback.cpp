@@ -1,6 +1,5 @@
-#include "game/replayplay.h"
+#include "replay/playback.h"
 
-#include "game/replaystart.h"
 #include "game/statehash.h"
 #include "game/tick.h"
 
@@ -8,10 +7,10 @@
 
 namespace {
 
-void applyEvents(ReplayPlayback& p, Game& g, uint32_t beforeTick) {
-    const std::vector<ReplayEvent>& events = p.replay->events;
+void applyEvents(ReplayPlayback& p, uint32_t beforeTick) {
+    const std::vector<RunEvent>& events = p.replay->events;
     for (; p.nextEvent < events.size() && events[p.nextEvent].tick <= beforeTick; p.nextEvent++)
-        g.paused = events[p.nextEvent].kind == ReplayEvent::pauseKey ? !g.paused : true;
+        p.paused = events[p.nextEvent].kind == RunEvent::pauseKey ? !p.paused : true;
 }
 
 bool fail(ReplayPlayback& p, const std::string& what) {
@@ -21,21 +20,21 @@ bool fail(ReplayPlayback& p, const std::string& what) {
 
 }  // namespace
 
-bool ReplayPlayback::begin(Game& g, const Replay& r) {
+bool ReplayPlayback::begin(World& g, const Replay& r) {
     replay = &r;
     played = 0;
     nextEvent = 0;
+    paused = r.start.paused;
     trouble.clear();
     rebuildStart(g, r.start);
     if (stateHash(g) != r.start.hash) return fail(*this, "its start is not one this game reaches");
     return true;
 }
 
-bool ReplayPlayback::step(Game& g) {
-    applyEvents(*this, g, played);
-    if (g.paused) return fail(*this, "a tick while paused, at tick " + std::to_string(played + 1));
-    g.steer = replay->steer[played];
-    runTick(g);
+bool ReplayPlayback::step(World& g) {
+    applyEvents(*this, played);
+    if (paused) return fail(*this, "a tick while paused, at tick " + std::to_string(played + 1));
+    runTick(g, replay->steer[played]);
     played++;
     const bool checkpoint = played % Replay::checkpointTicks == 0;
     if ((checkpoint && stateHash(g) != replay->checkpoints[played / Replay::checkpointTicks - 1]) ||
@@ -45,8 +44,8 @@ bool ReplayPlayback::step(Game& g) {
     return true;
 }
 
-bool ReplayPlayback::finish(Game& g) {
-    applyEvents(*this, g, played);
+bool ReplayPlayback::finish(World& g) {
+    applyEvents(*this, played);
     if (played == 0 && stateHash(g) != replay->checkpoints.back())
         return fail(*this, "differs from its recording at its end");
     if (g.score != replay->score || g.misses != replay->misses)
@@ -59,11 +58,11 @@ bool ReplayPlayback::finish(Game& g) {
 }
 
 std::string verifyReplay(const Replay& r) {
-    const auto game = std::make_unique<Game>();
+    const auto world = std::make_unique<World>();
     ReplayPlayback p;
-    if (!p.begin(*game, r)) return p.trouble;
+    if (!p.begin(*world, r)) return p.trouble;
     while (!p.done())
-        if (!p.step(*game)) return p.trouble;
-    p.finish(*game);
+        if (!p.step(*world)) return p.trouble;
+    p.finish(*world);
     return p.trouble;
 }

@@ -1,14 +1,13 @@
-#include "game/watch.h"
+#include "replay/watch.h"
 
 #include "game/controls.h"
 #include "game/frame.h"
 #include "game/loop.h"
 #include "game/music.h"
 #include "game/platform.h"
-#include "game/recorder.h"
-#include "game/replayplay.h"
 #include "game/tick.h"
-#include "game/verify.h"
+#include "replay/playback.h"
+#include "replay/verify.h"
 
 #include <cstdio>
 
@@ -18,7 +17,7 @@ struct Viewer {
     std::string file;
     Replay run;
     ReplayPlayback playback;
-    Game game;
+    Session session;  // its world is the run's; nothing of it is recorded
     int speed = 1;  // ticks per 50 ms
     bool held = false, ended = false, leaving = false, failed = false;
     uint32_t nextTime = 0;
@@ -45,8 +44,8 @@ void handle(Viewer& v, const InputEvent& e) {
 void advance(Viewer& v) {
     if (v.ended) return;
     platform.musicUpdate();
-    if (!v.playback.done() && !v.playback.step(v.game)) v.failed = true;
-    if (!v.failed && v.playback.done() && !v.playback.finish(v.game)) v.failed = true;
+    if (!v.playback.done() && !v.playback.step(v.session)) v.failed = true;
+    if (!v.failed && v.playback.done() && !v.playback.finish(v.session)) v.failed = true;
     if (v.failed) std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), v.playback.trouble.c_str());
     v.ended = v.failed || v.playback.done();
 }
@@ -68,7 +67,7 @@ void pass() {
         for (int i = 0; i < v.speed && !v.held; i++) advance(v);
     }
     if (due || step) {
-        composeFrame(v.game, *screen);
+        composeFrame(v.session, *screen);
         screen->update();
     } else {
         platform.delay(1);
@@ -90,22 +89,18 @@ int watchReplay(const std::string& file) {
     viewer = &v;
     v.file = replayFileNamed(file);
     std::string trouble = readReplayFile(v.file, v.run);
-    if (trouble.empty()) trouble = replayFitsThisGame(v.run);
     if (!trouble.empty()) {
         std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), trouble.c_str());
         return 1;
     }
-    recorder.enabled = false;  // watching is not playing
-    startUp(v.game);
+    v.session.recording.on = false;  // watching is not playing
+    startUp(v.session);
     musicJumpToPlay();
-    if (!v.playback.begin(v.game, v.run)) {
+    if (!v.playback.begin(v.session, v.run)) {
         std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), v.playback.trouble.c_str());
         return 1;
     }
     // Leaving keeps nothing: no score, no run, only the pad and the music closed.
-    runMainLoop(pass, [] { return viewer->leaving; }, [] {
-        if (joystick) platform.joystickClose(joystick);
-        musicShutdown();
-    });
+    runMainLoop(pass, [] { return viewer->leaving; }, shutDown);
     return v.failed ? 1 : 0;
 }

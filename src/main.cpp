@@ -1,8 +1,9 @@
 // SNOWTREK: catch the presents falling from Santa's sleigh.
 #include "game/loop.h"
-#include "game/verify.h"
-#include "game/watch.h"
 #include "gfx/tables.h"
+#include "replay/keep.h"
+#include "replay/verify.h"
+#include "replay/watch.h"
 
 #include <cstring>
 
@@ -14,10 +15,21 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "--watch") == 0) return watchReplay(argv[2]);
 
-    static Game game;
-    startUp(game);
+    static Session session;
+    startUp(session);
     // The backend decides who drives the passes: a plain loop on the desktop
-    // and the handheld, the browser's frames in a web page.
-    runMainLoop([] { runPass(game, *screen); }, [] { return game.quitRequested; }, [] { shutDown(game); });
+    // and the handheld, the browser's frames in a web page. Each run that ends
+    // is kept after its pass.
+    runMainLoop(
+        [] {
+            runPass(session, *screen);
+            keepEndedRun(session);
+        },
+        [] { return session.quitRequested; },
+        [] {
+            endSession(session);
+            keepEndedRun(session);
+            shutDown();
+        });
     return 0;
 }

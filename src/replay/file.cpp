@@ -1,7 +1,7 @@
 // The replay file's bytes, as docs/replay.md lays them out: a header in the clear,
 // a zlib-compressed body, a CRC-32 over everything before it. Little-endian
 // throughout, whatever CPU writes or reads it.
-#include "game/replayfile.h"
+#include "replay/file.h"
 
 #include <zlib.h>
 
@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buildidentity.h"
+#include "game/rules.h"
 #include "game/tick.h"
 
 namespace {
 
 constexpr uint8_t magic[8] = {'S', 'N', 'O', 'W', 'R', 'U', 'N', 0x1A};
 constexpr size_t versionField = 16;
-constexpr size_t headerSize = 52;  // up to the compressed body
+// Up to the compressed body: format 2 adds the rules version and the day of a
+// day's run to format 1's header.
+constexpr size_t headerSize(uint16_t format) { return format == 1 ? 52 : 58; }
 constexpr size_t startSize = 43;
 constexpr size_t endSize = 17;
 
@@ -112,9 +114,9 @@ std::string readInputStream(In& in, uint32_t ticks, Replay& r) {
         if (!in.varint(token)) return "a broken number in the inputs";
         if ((token & 3) == eventTag) {
             const uint32_t kind = token >> 2;
-            if (kind >= ReplayEvent::kindCount) return "an unknown event in the inputs";
+            if (kind >= RunEvent::kindCount) return "an unknown event in the inputs";
             if (r.events.size() == Replay::largestEvents) return "more events than a run can hold";
-            r.events.push_back({r.ticks(), ReplayEvent::Kind(kind)});
+            r.events.push_back({r.ticks(), RunEvent::Kind(kind)});
             continue;
         }
         const uint32_t run = token >> 2;
@@ -125,24 +127,27 @@ std::string readInputStream(In& in, uint32_t ticks, Replay& r) {
     return "";
 }
 
-// The start's fields in file order, for the writer and the reader alike.
+// The start's fields in file order, for the writer and the reader alike. The
+// layout is the file's and stays as documented whatever the world's fields
+// become; tests/world_test.cpp checks that every carried field is here.
 template <class Io, class Start>
 void startFields(Io& io, Start& s) {
+    auto& c = s.carried;
     io.field(s.tick);
     io.field(s.draws);
-    io.field(s.playerX);
+    io.field(c.playerX);
     io.field(s.standX);
-    io.field(s.handAngle);
-    io.field(s.handSpeed);
-    io.field(s.buttonDelay);
+    io.field(c.handAngle);
+    io.field(c.handSpeed);
+    io.field(c.buttonDelay);
     io.field(s.paused);
-    io.field(s.messageIndex);
-    io.field(s.gotItTimer);
-    io.field(s.gotItX);
-    io.field(s.gotItY);
-    io.field(s.missedTimer);
-    io.field(s.missedX);
-    io.field(s.missedY);
+    io.field(c.messageIndex);
+    io.field(c.gotItTimer);
+    io.field(c.gotItX);
+    io.field(c.gotItY);
+    io.field(c.missedTimer);
+    io.field(c.missedX);
+    io.field(c.missedY);
     io.field(s.hash);
 }
 
@@ -202,10 +207,12 @@ std::vector<uint8_t> writeReplay(const Replay& r) {
     Out out;
     out.bytes.assign(magic, magic + sizeof magic);
     out.u16(Replay::formatVersion);
+    out.u16(r.rules);
     for (size_t i = 0; i < versionField; i++) out.u8(i < r.gameVersion.size() ? uint8_t(r.gameVersion[i]) : 0);
     out.bytes.insert(out.bytes.end(), r.dataHash.begin(), r.dataHash.end());
     out.u16(r.tickMs);
     out.u64(uint64_t(r.date));
+    out.u32(r.day);
     out.u32(uint32_t(plain.size()));
     out.u32(uint32_t(packed.size()));
     out.append(packed);
@@ -219,24 +226,33 @@ std::string readReplay(const uint8_t* data, size_t size, Replay& r) {
     In in{data + sizeof magic, size - sizeof magic};
     const uint16_t format = in.u16();
     if (in.shortOfBytes) return "cut short in its header";
-    if (format != Replay::formatVersion)
-        return "replay format " + std::to_string(format) + ", this game reads format " +
+    if (format < 1 || format > Replay::formatVersion)
+        return "replay format " + std::to_string(format) + ", this game reads formats 1 to " +
                std::to_string(Replay::formatVersion);
 
+    // Format 1 came before the rules had a number: its runs are runs of rules 1.
+    r.rules = format == 1 ? 1 : in.u16();
     char version[versionField];
     for (char& c : version) c = char(in.u8());
     r.gameVersion.assign(version, strnlen(version, versionField));
     for (uint8_t& b : r.dataHash) b = in.u8();
     r.tickMs = in.u16();
     r.date = int64_t(in.u64());
+    r.day = format == 1 ? 0 : in.u32();
     const uint32_t plainSize = in.u32();
     const uint32_t packedSize = in.u32();
     if (in.shortOfBytes) return "cut short in its header";
     if (packedSize + size_t(4) > in.left) return "cut short (" + std::to_string(size) + " bytes)";
     if (packedSize + size_t(4) < in.left) return "more bytes than its header says";
-    const size_t crcAt = headerSize + packedSize;
+    const size_t crcAt = headerSize(format) + packedSize;
     In crcIn{data + crcAt, 4};
     if (crcIn.u32() != crcOf(data, crcAt)) return "damaged: its checksum does not match";
+    // The rules decide whether this game can play the run at all, and how its
+    // body is laid out: nothing else in the header does.
+    if (r.rules != rulesVersion)
+        return "recorded under rules " + std::to_string(r.rules) + ", this game plays rules " +
+               std::to_string(rulesVersion);
+    if (r.tickMs != tickMs) return "a tick of " + std::to_string(r.tickMs) + " ms under rules " + std::to_string(r.rules);
     if (r.gameVersion.size() == versionField || r.gameVersion.find_first_not_of("0123456789.") != std::string::npos)
         return "a game version that is not one";
     if (plainSize > Replay::largestFile || plainSize < startSize + endSize)
@@ -260,15 +276,4 @@ std::string readReplayFile(const std::string& path, Replay& r) {
     std::fclose(f);
     if (failed) return "cannot be read";
     return readReplay(bytes.data(), size, r);
-}
-
-std::string replayFitsThisGame(const Replay& r) {
-    const bool sameGame = r.gameVersion == buildGameVersion;
-    const bool sameData = r.dataHash == buildDataHash;
-    if (sameGame && sameData && r.tickMs == tickMs) return "";
-    std::string why = "recorded with SNOWTREK " + r.gameVersion;
-    if (!sameData) why += " on other data files";
-    if (r.tickMs != tickMs)
-        why += (sameData ? " with a tick of " : " and a tick of ") + std::to_string(r.tickMs) + " ms";
-    return why + ", this is SNOWTREK " + buildGameVersion;
 }

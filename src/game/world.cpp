@@ -1,0 +1,7 @@
+#include "game/world.h"
+
+void World::startNewGame() {
+    static_cast<Round&>(*this) = Round{};
+    presents.clear();
+    lostPresents.clear();
+}
