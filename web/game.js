@@ -215,16 +215,18 @@ const pageKeys = { f: null, l: null };
 export function onKey(letter, fn) {
   pageKeys[letter] = fn;
 }
+const typing = target => target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
 addEventListener("keydown", event => {
   if (event.key === "Escape" && overlay.close && overlay.close()) return take(event);
-  if (onControl(event.target)) {
+  const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+  const letter = event.key.toLowerCase();
+  // The page's own letters work from its buttons too, not from a field being typed in.
+  if (onControl(event.target) && !(plain && ["f", "l"].includes(letter) && !typing(event.target))) {
     event.stopImmediatePropagation();
-    if (event.key === "Escape" && event.target instanceof HTMLInputElement) event.target.blur(), canvas.focus();
+    if (event.key === "Escape" && typing(event.target)) event.target.blur(), canvas.focus();
     return;
   }
   if (event.key === "Tab") return event.stopImmediatePropagation();
-  const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
-  const letter = event.key.toLowerCase();
   if (event.key === "Escape" && (document.fullscreenElement || performance.now() - leftFullscreenAt < 500)) {
     take(event);
     if (document.fullscreenElement) document.exitFullscreen();

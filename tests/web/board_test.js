@@ -88,9 +88,9 @@ async function leaderboard(browser) {
       await page.keyboard.up(key);
       await run.ticks(2);
     }
-    check(heard.every(held => held === 0) && /^best 000100 · paused/.test(await peek(line("status"))) &&
+    check(heard.every(held => held === 0) && await peek(line("status")) === "best 000100" &&
           await peek("document.getElementById('name').value") === "Bobp ",
-          "keys typed in the name field never reach the game, which the field has paused", `${heard} ${await peek(line("status"))}`);
+          "keys typed in the name field while the game runs never reach it", `${heard} ${await peek(line("status"))}`);
     await page.keyboard.press("Escape");
 
     // "watch" on the first row plays that run.

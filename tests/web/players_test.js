@@ -115,13 +115,15 @@ const phoneSideways = browser => phone(browser, { width: 844, height: 390, shot:
 // The keyboard alone: Tab, Enter, Space, Escape and L, no mouse.
 async function keyboardOnly(browser) {
   await withServer([["golden.1.snowtrek-replay", "Holly"], ["busy.1.snowtrek-replay", "Ivy"]], async server => {
-    const { page, peek } = await openPage(browser, server.base, { width: 1000, height: 700 });
+    // A window too narrow for the board beside the picture: it waits in an overlay.
+    const { page, peek } = await openPage(browser, server.base, { width: 800, height: 600 });
     const run = runner(peek, refDir);
     check(await waitFor(peek, running) && await waitFor(peek, boardKnown, 5000), "keyboard: the game and the board start");
     check(await peek(`document.activeElement.id`) === "screen", "keyboard: the picture has the focus");
     await playFirstCatch(page, peek, run);
     check(await waitFor(peek, `!!${runsButton("Send best run")}`, 3000), "keyboard: a new best is offered");
 
+    check(await peek("document.activeElement.textContent") === "Play again", "keyboard: the quit leaves the focus on Play again");
     await page.keyboard.press("l");
     check(await waitFor(peek, overlayOpen, 2000), "keyboard: L opens the board over the picture");
     check(await peek(`document.activeElement.getAttribute("aria-label")`) === "Watch Holly's run, rank 1",
@@ -220,6 +222,14 @@ async function links(browser) {
     check(await waitFor(peek, "navigator.serviceWorker.ready.then(r => r.active.state === 'activated')", 10000),
           "links: the site is kept for offline play");
 
+    // A link opened over a game asks before the game is lost.
+    const asked = [];
+    page.once("dialog", dialog => { asked.push(dialog.message()); dialog.dismiss(); });
+    await peek("window.__before = true");
+    await peek(`location.hash = "run=${holly.id}"`);
+    check(await waitFor(peek, `location.hash === ""`, 3000) && asked.length === 1 && await peek("window.__before === true"),
+          "links: a link opened over a game asks first, and the game stays when the player says no", asked.join());
+
     // The ranked run's link, opened in a page of its own.
     const watcher = await openPage(browser, ranked, { width: 1000, height: 700 }, context);
     check(await waitFor(watcher.peek, watchingRun), "links: /#run=N plays that run");
@@ -247,8 +257,22 @@ async function refusalsAndNames(browser) {
     const { page, peek } = await openPage(browser, server.base, { width: 1000, height: 700 });
     check(await waitFor(peek, running) && await waitFor(peek, boardKnown, 5000), "refusals: the game and the board start");
     await keepBest(peek, "busy.1.snowtrek-replay", 200);
+    // In play (Return twice: the credits, then the slope), the name field pauses the game.
+    const run = runner(peek, refDir);
+    await peek("window.__advance(1001)");
+    await run.passes();
+    for (let i = 0; i < 2; i++) await run.stepWith(async () => {
+      await page.keyboard.down("Enter");
+      await run.passes();
+      await page.keyboard.up("Enter");
+      await run.passes();
+    });
+    check(!/paused/.test(await peek(line("status"))), "refusals: the game is in play", await peek(line("status")));
     await peek("window.__before = true");
     await page.evaluate(runsButton("Send best run") + ".click()");
+    await run.ticks(2);
+    check(await waitFor(peek, `/paused/.test(${line("status")})`, 2000), "refusals: typing a name pauses the game",
+          await peek(line("status")));
     await page.keyboard.type("   ");
     await page.keyboard.press("Enter");
     check(await waitFor(peek, `${line("notice")} === "The run needs a name: type one, not only spaces."`, 2000),
