@@ -120,7 +120,7 @@ function close() {
   game.canvas.focus();
   return true;
 }
-game.overlay.close = close;
+game.overlays.push(close);
 closeButton.addEventListener("click", close);
 game.onKey("l", () => (document.body.classList.contains("board-open") ? close() : open()));
 

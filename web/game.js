@@ -90,6 +90,7 @@ export function fit() {
   const sideways = touch && innerWidth > innerHeight;
   const full = !!document.fullscreenElement;
   lines.classList.remove("aside");
+  document.body.classList.toggle("sideways", sideways);
   if (touch) document.body.classList.toggle("larger-sideways", !sideways && largerSideways(ratio));
   let side = 0, below = lines.offsetHeight;
   if (sideways) side = Math.max(...[...touchPad.children].map(group => group.offsetWidth)) + 16;
@@ -194,9 +195,9 @@ document.addEventListener("fullscreenchange", () => {
 
 // ---- the keys: the game's while the picture has the focus, the page's controls' else ----
 
-// Escape closes an overlay before it does anything else; the board module
-// sets what closes its own.
-export const overlay = { close: null };
+// Escape closes an overlay before it does anything else: each overlay adds
+// what closes it, which says whether it was open.
+export const overlays = [];
 // The game's keyboard listeners are on the document, after these. A key on a
 // control of the page (a button, the name field) is the control's alone: Tab
 // moves on, Enter and Space press, letters are typed. Tab from the picture
@@ -217,7 +218,7 @@ export function onKey(letter, fn) {
 }
 const typing = target => target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
 addEventListener("keydown", event => {
-  if (event.key === "Escape" && overlay.close && overlay.close()) return take(event);
+  if (event.key === "Escape" && overlays.some(close => close())) return take(event);
   const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
   const letter = event.key.toLowerCase();
   // The page's own letters work from its buttons too, not from a field being typed in.

@@ -196,6 +196,24 @@ game.canvas.addEventListener("drop", event => {
   openRun(event.dataTransfer.files[0]);
 });
 
+// On a phone held sideways the picture takes the whole height: the runs' line
+// waits in an overlay that the touch buttons' ☰ opens (pausing play), and
+// closes as soon as one of its buttons is pressed, or on Escape.
+const padButton = document.querySelector("#touch button.runs");
+function closeRunsPanel() {
+  if (!document.body.classList.contains("runs-open")) return false;
+  document.body.classList.remove("runs-open");
+  return true;
+}
+padButton.addEventListener("click", () => {
+  if (closeRunsPanel()) return;
+  game.pause();
+  document.body.classList.add("runs-open");
+  runsLine.querySelector("button").focus();
+});
+runsLine.addEventListener("click", event => { if (event.target.closest("button")) closeRunsPanel(); }, true);
+game.overlays.push(() => closeRunsPanel() && (game.canvas.focus(), true));
+
 // Buttons the board adds to the runs' line (Send best run, the board's own).
 const extra = [];
 export function addToRuns(...buttons) {

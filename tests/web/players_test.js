@@ -47,6 +47,12 @@ const smallTargets = `[...document.querySelectorAll("#runs button, #board button
   .filter(e => e.getClientRects().length).map(e => e.getBoundingClientRect())
   .filter(r => r.width < 44 || r.height < 44).map(r => Math.round(r.width) + "x" + Math.round(r.height))`;
 
+// The story screen in the picture, for the screenshots.
+async function showStory(peek) {
+  await peek("window.__advance(1001)");
+  await runner(peek, refDir).passes();
+}
+
 async function withServer(seed, body) {
   const server = await startBoardServer(site, desktop);
   try {
@@ -72,14 +78,28 @@ async function phone(browser, { width, height, shot, sideways }) {
           await waitFor(peek, `!!${runsButton("Send best run")}`, 3000),
           `${what}: after a reload the kept best is still offered`, await peek(line("runs")));
     const picture = await peek(box("#screen"));
-    check(picture.width >= 320, `${what}: the picture is at least 3 device pixels a game pixel`, picture.width);
+    check(picture.width * 3 >= (sideways ? 4 : 3) * 320 - 0.5, `${what}: the picture is ${sideways ? 4 : 3} device pixels a game pixel or more`,
+          picture.width);
     check((await peek(smallTargets)).length === 0, `${what}: every button is at least 44 CSS pixels square`,
           JSON.stringify(await peek(smallTargets)));
+    // Held sideways, the runs' line waits behind ☰ among the touch buttons.
+    const runsOpen = `document.body.classList.contains("runs-open") && getComputedStyle(document.getElementById("runs")).display !== "none"`;
+    const tapInRuns = async text => {
+      if (sideways) {
+        await page.tap("#touch button.runs");
+        check(await waitFor(peek, runsOpen, 2000), `${what}: ☰ opens the runs' line over the picture`);
+        check((await peek(smallTargets)).length === 0, `${what}: its buttons at least 44 CSS pixels square`,
+              JSON.stringify(await peek(smallTargets)));
+      }
+      await (await page.evaluateHandle(runsButton(text))).tap();
+    };
     if (sideways) {
-      check(await peek(`document.body.classList.contains("board-overlay") && !(${boardShown})`),
-            `${what}: the board waits in an overlay`);
-      await page.tap("#runs button[aria-label^='Leaderboard']");
-      check(await waitFor(peek, overlayOpen, 2000), `${what}: the 🏆 button opens it`);
+      check(await peek(`document.body.classList.contains("board-overlay") && !(${boardShown}) &&
+                        getComputedStyle(document.getElementById("runs")).display === "none"`),
+            `${what}: the board waits in an overlay, the runs' line behind ☰`);
+      await tapInRuns("\u{1F3C6} Leaderboard");
+      check(await waitFor(peek, `${overlayOpen} && !document.body.classList.contains("runs-open")`, 2000),
+            `${what}: its 🏆 button opens the board`);
       const open = await peek(box("#screen"));
       check(open.width === picture.width && open.height === picture.height, `${what}: over the picture, which keeps its size`);
       await page.tap("#board-close");
@@ -89,8 +109,7 @@ async function phone(browser, { width, height, shot, sideways }) {
       check(await peek(boardShown) && board.top >= picture.bottom && board.bottom <= touchPad.top + 1,
             `${what}: the board stands between the picture and the buttons`, JSON.stringify({ picture, board, touchPad }));
     }
-    const send = await page.evaluateHandle(runsButton("Send best run"));
-    await send.tap();
+    await tapInRuns("Send best run");
     check(await waitFor(peek, `document.activeElement.id === "name" && ${boardShown}`, 2000),
           `${what}: Send best run brings the name field`);
     await page.keyboard.type("Pip");
@@ -98,13 +117,14 @@ async function phone(browser, { width, height, shot, sideways }) {
     check(await waitFor(peek, `/is ranked/.test(${line("receipt")})`, 10000) &&
           await peek(line("receipt")) === "Pip's 000200 is ranked 2.", `${what}: the run is sent and ranked`,
           await peek(line("receipt")));
-    if (sideways && !await peek(overlayOpen)) await page.tap("#runs button[aria-label^='Leaderboard']");
+    if (sideways && !await peek(overlayOpen)) await tapInRuns("\u{1F3C6} Leaderboard");
     check(await waitFor(peek, `${mineRow}.length === 1`, 5000) &&
           JSON.stringify(await peek(mineRow)) === JSON.stringify([["2", "Pip (you)", "000200"]]),
           `${what}: its own row is marked`, JSON.stringify(await peek(mineRow)));
     await peek(`document.querySelector("#board tr.mine").scrollIntoView({ block: "nearest" })`);
     check(await peek(reachable(`document.querySelector("#board tr.mine")`)), `${what}: and in sight`);
     check(!await peek(`!!${runsButton("Send best run")}`), `${what}: the sent run is offered no more`);
+    await showStory(peek);
     await page.screenshot({ path: path.join(shotDir, shot) });
     await page.close();
   });
@@ -179,7 +199,7 @@ async function fullscreen(browser) {
     check(await waitFor(peek, "!!document.fullscreenElement && innerWidth === 1280 && innerHeight === 800", 3000),
           "fullscreen: F fills the 1280 x 800 screen", await peek("[innerWidth, innerHeight]"));
     await keepBest(peek, "busy.1.snowtrek-replay", 200);
-    await sleep(200);
+    await showStory(peek);
     check(await peek(reachable(runsButton("Send best run"))), "fullscreen: Send best run is in sight",
           await peek(line("runs")));
     check(await peek(reachable(`document.querySelector("#runs button[aria-label^='Leaderboard']")`)),
