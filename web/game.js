@@ -75,14 +75,18 @@ const scaleIn = (width, height, side, below, ratio) =>
 // steering buttons stand at one side, the rest in a column at the other, and
 // the lines (but this one) under the picture.
 function largerSideways(ratio) {
+  // The lines as they stand sideways: without this one, the runs' line behind ☰.
+  const upright = !document.body.classList.contains("sideways");
+  document.body.classList.add("sideways");
   const linesHeight = lines.offsetHeight -
     (turn.offsetParent ? turn.offsetHeight + parseFloat(getComputedStyle(turn).marginTop) : 0);
-  const upright = scaleIn(innerWidth, innerHeight, 0, linesHeight + touchPad.offsetHeight, ratio);
+  if (upright) document.body.classList.remove("sideways");
+  const now = scaleIn(innerWidth, innerHeight, 0, lines.offsetHeight + touchPad.offsetHeight, ratio);
   const long = Math.max(screen.width, screen.height), short = Math.min(screen.width, screen.height);
   const bars = Math.max(0, long - innerHeight);
   const [steering, keys] = touchPad.children;
   const columns = Math.max(steering.offsetWidth, ...[...keys.children].map(part => part.offsetWidth)) + 16;
-  return scaleIn(long, short - bars, columns, linesHeight, ratio) > upright;
+  return scaleIn(long, short - bars, columns, linesHeight, ratio) > now;
 }
 
 export function fit() {
@@ -221,8 +225,10 @@ addEventListener("keydown", event => {
   if (event.key === "Escape" && overlays.some(close => close())) return take(event);
   const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
   const letter = event.key.toLowerCase();
-  // The page's own letters work from its buttons too, not from a field being typed in.
-  if (onControl(event.target) && !(plain && ["f", "l"].includes(letter) && !typing(event.target))) {
+  // The page's own letters (B once the game has ended) work from its buttons
+  // too, not from a field being typed in.
+  const pageLetter = plain && (["f", "l"].includes(letter) || (letter === "b" && game.ended));
+  if (onControl(event.target) && !(pageLetter && !typing(event.target))) {
     event.stopImmediatePropagation();
     if (event.key === "Escape" && typing(event.target)) event.target.blur(), canvas.focus();
     return;

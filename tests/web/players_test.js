@@ -180,7 +180,7 @@ async function keyboardOnly(browser) {
     await page.keyboard.press("Enter");
     check(await waitFor(peek, `/is ranked/.test(${line("receipt")})`, 10000) &&
           await peek(line("receipt")) === "Kit's 000100 is ranked 3.", "keyboard: Enter sends the run", await peek(line("receipt")));
-    check(JSON.stringify(await peek(mineRow)) === JSON.stringify([["3", "Kit (you)", "000100"]]),
+    check(await waitFor(peek, `JSON.stringify(${mineRow}) === ${JSON.stringify(JSON.stringify([["3", "Kit (you)", "000100"]]))}`, 5000),
           "keyboard: its row is marked", JSON.stringify(await peek(mineRow)));
     await page.keyboard.press("Escape");
     check(await waitFor(peek, `!(${overlayOpen}) && document.activeElement.id === "screen"`, 2000) && !await peek(ended),
