@@ -48,21 +48,29 @@ string(SHA256 GAME_VERSION "${sums}")
 string(SUBSTRING ${GAME_VERSION} 0 16 GAME_VERSION)
 file(SIZE ${SITE}/snowtrek.wasm WASM_BYTES)
 file(SIZE ${SITE}/snowtrek.data DATA_BYTES)
-foreach(file ${filled})
-  configure_file(${SOURCE_DIR}/web/${file} ${SITE}/${file} @ONLY)
+configure_file(${SOURCE_DIR}/web/index.html ${SITE}/index.html @ONLY)
+
+# The page's modules go without their lines of comment (a line that starts
+# with //), which are for whoever reads the source, not for every player's
+# download: they were a third of the modules' packed size. game.js is filled in too.
+set(modules main.js game.js runs.js board.js store.js)
+foreach(file ${modules})
+  file(READ ${SOURCE_DIR}/web/${file} text)
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+  string(SUBSTRING "${text}" 1 -1 text)
+  if(file IN_LIST filled)
+    string(CONFIGURE "${text}" text @ONLY)
+  endif()
+  file(WRITE ${SITE}/${file} "${text}")
 endforeach()
 
 set(copies
-  web/main.js main.js
-  web/runs.js runs.js
-  web/board.js board.js
-  web/store.js store.js
   web/snowtrek.webmanifest snowtrek.webmanifest
   web/icon-192.png icon-192.png
   web/icon-512.png icon-512.png
   web/icon-maskable.png icon-maskable.png
   packaging/icons/snowtrek-32.png icon-32.png)
-set(site_files ${game_files} ${filled})
+set(site_files ${game_files} ${modules} index.html)
 while(copies)
   list(POP_FRONT copies from to)
   configure_file(${SOURCE_DIR}/${from} ${SITE}/${to} COPYONLY)

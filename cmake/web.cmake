@@ -34,9 +34,8 @@ function(snowtrek_web_page target)
     -sALLOW_MEMORY_GROWTH=1
     # A failed start-up ends the program, so the page can say why.
     -sEXIT_RUNTIME=1
-    # The page writes a run to watch into the file system before main starts,
-    # and asks the game's reader about a file (readRun in src/backend/web.cpp).
-    -sEXPORTED_RUNTIME_METHODS=[FS,ccall]
+    # The page writes a run to watch into the file system before main starts.
+    -sEXPORTED_RUNTIME_METHODS=[FS]
     -sMINIFY_HTML=0)
   # data/ is packed when the game is linked.
   file(GLOB data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)

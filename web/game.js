@@ -397,11 +397,10 @@ const Module = window.Module = {
 // What the game's reader makes of a file ({trouble, date, score, ticks}), or
 // null before the game runs.
 export function readRun(bytes) {
-  if (!Module.calledRun || !Module.ccall) return null;
-  const path = "/checked.snowtrek-replay";
-  Module.FS.writeFile(path, bytes);
-  Module.ccall("readRun", null, ["string"], [path]);
-  Module.FS.unlink(path);
+  if (!Module.calledRun || !Module._readRun) return null;
+  Module.runToRead = bytes;
+  Module._readRun();
+  delete Module.runToRead;
   return Module.runRead;
 }
 export const largestRun = () => (Module._largestRunBytes ? Module._largestRunBytes() : 1 << 20);

@@ -269,18 +269,22 @@ void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32
 
 std::string backendKeptRunFile(const char*) { return ""; }
 
-// What the game's reader makes of a file the page holds, before the page
-// starts over to watch it: written into the file system at `path`, the answer
-// comes back as Module.runRead = {trouble, date, score, ticks} (trouble "" for
-// a run this game can play; date in seconds since 1970, UTC). The page never
-// reads the bytes itself.
+// What the game's reader makes of a file the page holds (Module.runToRead),
+// before the page starts over to watch it: the answer comes back as
+// Module.runRead = {trouble, date, score, ticks} (trouble "" for a run this
+// game can play; date in seconds since 1970, UTC). The page never reads the
+// bytes itself.
+EM_JS(void, takeRunToRead, (const char* path), { FS.writeFile(UTF8ToString(path), Module.runToRead); });
 EM_JS(void, tellRunRead, (const char* trouble, double date, int32_t score, uint32_t ticks), {
     Module.runRead = { trouble: UTF8ToString(trouble), date, score, ticks };
 });
-extern "C" EMSCRIPTEN_KEEPALIVE void readRun(const char* path) {
+extern "C" EMSCRIPTEN_KEEPALIVE void readRun() {
+    constexpr const char* path = "/read.snowtrek-replay";
+    takeRunToRead(path);
     Replay run;
     std::string trouble = readReplayFile(path, run);
     if (trouble.empty()) trouble = replayFitsThisGame(run);
+    std::remove(path);
     tellRunRead(trouble.c_str(), double(run.date), run.score, run.ticks());
 }
 
