@@ -124,6 +124,14 @@ async function phone(browser, { width, height, shot, sideways }) {
     await peek(`document.querySelector("#board tr.mine").scrollIntoView({ block: "nearest" })`);
     check(await peek(reachable(`document.querySelector("#board tr.mine")`)), `${what}: and in sight`);
     check(!await peek(`!!${runsButton("Send best run")}`), `${what}: the sent run is offered no more`);
+    if (!sideways) {
+      // A phone shares a ranked run's link through the Web Share API (here a stand-in that keeps what it was given).
+      await peek(`navigator.share = data => { window.__shared = data; return Promise.resolve(); }`);
+      await page.tap("#board tr.mine button[aria-label^='Share']");
+      check(await waitFor(peek, `window.__shared && window.__shared.url === location.origin + "/#run=" +
+                                 JSON.parse(localStorage.getItem("snowtrek.sent"))[Object.keys(JSON.parse(localStorage.getItem("snowtrek.sent")))[0]]`, 2000),
+            `${what}: Share on its row hands the run's link to the phone's share sheet`, await peek("JSON.stringify(window.__shared)"));
+    }
     await showStory(peek);
     await page.screenshot({ path: path.join(shotDir, shot) });
     await page.close();
@@ -326,6 +334,8 @@ async function refusalsAndNames(browser) {
     check(unnamed.length === 0 && named.some(n => /^(image|img) SNOWTREK/.test(n)) &&
           named.includes("button Watch Holly's run, rank 1") && named.some(n => /^textbox /.test(n)),
           "the accessibility tree names every control, the picture among them", `unnamed: ${unnamed.join(", ")}; named: ${named.join(", ")}`);
+    check(/B start/.test(await peek(line("controls"))) && !/Return start/.test(await peek(line("controls"))),
+          "the controls line says B starts, as the picture does", await peek(line("controls")));
     check(await peek(`["notice", "status", "receipt"].every(id => document.getElementById(id).getAttribute("aria-live") === "polite")`),
           "the status lines are polite live regions");
     await page.close();
