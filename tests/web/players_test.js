@@ -269,6 +269,15 @@ async function links(browser) {
     await watcher.page.close();
     await page.close();
   });
+  // A link whose run the game refuses: said over a fresh game, not a blank page.
+  {
+    const { page, peek } = await openPage(browser, carried.replace(/#r=.*/, "#r=U05PV1RSRUs"), { width: 1000, height: 700 }, context);
+    check(await waitFor(peek, `${running} && !document.body.classList.contains("watching")`) &&
+          /^SNOWTREK cannot play the shared run: /.test(await peek(line("notice"))) &&
+          !await peek("document.body.classList.contains('failed')"),
+          "links: a link whose run the game refuses says why over a fresh game", await peek(line("notice")));
+    await page.close();
+  }
   // The server is gone: the carried run plays from the kept site.
   const { page, peek } = await openPage(browser, carried, { width: 1000, height: 700 }, context);
   check(await waitFor(peek, watchingRun), "links: with the server stopped, /#r= plays the run it carries");
