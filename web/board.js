@@ -106,17 +106,24 @@ async function showTable() {
 // ---- the overlay ----
 
 const isOverlay = () => game.boardPlace === "overlay";
+// Open, the overlay is a dialog: Tab goes round its controls until it closes.
+function showOverlay(shown) {
+  document.body.classList.toggle("board-open", shown);
+  game.dialog.element = shown ? board : null;
+  if (shown) board.setAttribute("role", "dialog"), board.setAttribute("aria-modal", "true");
+  else board.removeAttribute("role"), board.removeAttribute("aria-modal");
+}
 function open() {
   if (board.hidden) return;
   if (isOverlay()) {
     game.pause();
-    document.body.classList.add("board-open");
+    showOverlay(true);
   }
   (board.querySelector("tbody button") || closeButton).focus();
 }
 function close() {
   if (!document.body.classList.contains("board-open")) return false;
-  document.body.classList.remove("board-open");
+  showOverlay(false);
   game.canvas.focus();
   return true;
 }
@@ -144,7 +151,7 @@ function showOffer(asked) {
   if (!asked) return;
   if (isOverlay()) {
     game.pause();
-    document.body.classList.add("board-open");
+    showOverlay(true);
   }
   nameField.focus();
 }

@@ -202,6 +202,16 @@ document.addEventListener("fullscreenchange", () => {
 // Escape closes an overlay before it does anything else: each overlay adds
 // what closes it, which says whether it was open.
 export const overlays = [];
+// The overlay open now, a dialog: Tab goes round its own controls.
+export const dialog = { element: null };
+function tabWithin(event) {
+  const inside = [...dialog.element.querySelectorAll("button, input")].filter(e => e.getClientRects().length && !e.disabled);
+  if (!inside.length) return;
+  const at = inside.indexOf(document.activeElement);
+  const next = at < 0 ? 0 : (at + (event.shiftKey ? inside.length - 1 : 1)) % inside.length;
+  inside[next].focus();
+  take(event);
+}
 // The game's keyboard listeners are on the document, after these. A key on a
 // control of the page (a button, the name field) is the control's alone: Tab
 // moves on, Enter and Space press, letters are typed. Tab from the picture
@@ -223,6 +233,7 @@ export function onKey(letter, fn) {
 const typing = target => target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
 addEventListener("keydown", event => {
   if (event.key === "Escape" && overlays.some(close => close())) return take(event);
+  if (event.key === "Tab" && dialog.element) return tabWithin(event);
   const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
   const letter = event.key.toLowerCase();
   // The page's own letters (B once the game has ended) work from its buttons

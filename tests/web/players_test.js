@@ -157,6 +157,15 @@ async function keyboardOnly(browser) {
     check(await peek(`document.activeElement.getAttribute("aria-label")`) === "Watch Holly's run, rank 1",
           "keyboard: the focus is on the first run's Watch", await peek(`document.activeElement.outerHTML`));
     check(await peek(`getComputedStyle(document.activeElement).outlineStyle !== "none"`), "keyboard: the focus shows");
+    const within = [];
+    for (let i = 0; i < 8; i++) {
+      await page.keyboard.press("Tab");
+      within.push(await peek(`document.getElementById("board").contains(document.activeElement)`));
+    }
+    check(within.every(Boolean) && await peek(`document.getElementById("board").getAttribute("aria-modal") === "true"`),
+          "keyboard: Tab goes round the board's dialog", JSON.stringify(within));
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("l");
     await page.keyboard.press("Escape");
     check(await waitFor(peek, `!(${overlayOpen}) && document.activeElement.id === "screen"`, 2000),
           "keyboard: Escape closes the board first, the focus back on the picture");
