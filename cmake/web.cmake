@@ -22,7 +22,7 @@ add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::ZLIB INTERFACE ${SNOWTREK_ZLIB_WEB}/include)
 target_link_libraries(PkgConfig::ZLIB INTERFACE ${SNOWTREK_ZLIB_WEB}/lib/libz.a)
 
-# Where the site lands: the page and its runs.js, the game (snowtrek.js, .wasm,
+# Where the site lands: the page and its modules, the game (snowtrek.js, .wasm,
 # .data), the manifest, the icons and the service worker, and nothing else.
 set(SNOWTREK_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder the web site is written to")
 
@@ -40,7 +40,7 @@ function(snowtrek_web_page target)
   # data/ is packed when the game is linked.
   file(GLOB data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data})
-  set(page index.html runs.js snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
+  set(page index.html main.js game.js runs.js board.js store.js snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
   list(TRANSFORM page PREPEND ${CMAKE_SOURCE_DIR}/web/)
   add_custom_command(OUTPUT ${SNOWTREK_WEB_SITE}/sw.js
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSITE=${SNOWTREK_WEB_SITE}

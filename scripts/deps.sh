@@ -4,7 +4,7 @@
 #   scripts/deps.sh package   also the Debian package and its checks (make deb, make package-test)
 #   scripts/deps.sh bench     also valgrind, for the benchmarks' heap and instruction counts
 #   scripts/deps.sh web       also emscripten and what builds libmikmod from source (make web)
-#   scripts/deps.sh browser   also Chromium and ImageMagick for the page's test (make web-test)
+#   scripts/deps.sh browser   also Chromium, ImageMagick and a colour emoji font (the page's 🏆) for the page's test (make web-test)
 #   scripts/deps.sh npm       also Debian's npm, where Node.js came without one
 #   scripts/deps.sh arm       also the ARM cross compiler and qemu-arm (make arm)
 #   scripts/deps.sh arm64     also the 64-bit ARM cross compiler, qemu-aarch64, stb_image and GoogleTest's source (make arm64)
@@ -30,7 +30,7 @@ case "${1:-}" in
   package) groups+=("dpkg-dev file lintian desktop-file-utils appstream") ;;
   bench) groups+=("valgrind") ;;
   web) groups+=("emscripten dpkg-dev python3") ;;
-  browser) groups+=("chromium imagemagick python3") ;;
+  browser) groups+=("chromium imagemagick python3 fonts-noto-color-emoji") ;;
   npm) groups+=("npm") ;;
   arm) groups+=("g++-arm-linux-gnueabi qemu-user binutils-arm-linux-gnueabi") ;;
   server) groups+=("postgresql curl") ;;

@@ -72,6 +72,9 @@ void Site::mount(httplib::Server& http) const {
             res.status = 404;
             return;
         }
+        // The page asks for the table only where this says a leaderboard
+        // answers beside it; a plain host lacks it, and is never asked.
+        res.set_header("X-Snowtrek-Leaderboard", "api/");
         const std::string type = contentType(file);
         const std::string acceptEncoding = req.get_header_value("Accept-Encoding");
         for (const auto& [coding, ext] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {

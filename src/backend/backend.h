@@ -75,9 +75,17 @@ int backendJoystickButton(SDL_Joystick* stick, int button);
 // while paused: its mixer runs on its own there, not from the game's ticks.
 void backendShowStatus(bool paused, int32_t best);
 
-// A title of the game's own choosing, for the window where there is one (a
-// replay being watched says so there).
-void backendSetTitle(const char* title);
+// A replay being watched, whenever how it stands changes: its title, for the
+// window where there is one, and its parts, which the page reads as they are.
+// `trouble` is the reader's or the player's reason when the run is refused or
+// goes astray, else empty.
+struct ReplayShown {
+    std::string title;  // "SNOWTREK replay, 2x"
+    int speed = 1;      // 1, 2 or 4 ticks a step
+    bool paused = false, ended = false;
+    std::string trouble;
+};
+void backendShowReplay(const ReplayShown& shown);
 
 // The best score kept between runs, and keeping a new one. Reading gives 0 when
 // nothing is kept yet or what is kept cannot be used; trouble either way is one

@@ -139,9 +139,9 @@ int backendJoystickButton(SDL_Joystick* stick, int button) {
     return SDL_JoystickGetButton(stick, button);
 }
 
-void backendShowStatus(bool paused, int32_t best) { backendSetTitle(windowTitle(paused, best).c_str()); }
+void backendShowStatus(bool paused, int32_t best) { SDL_WM_SetCaption(windowTitle(paused, best).c_str(), "SNOWTREK"); }
 
-void backendSetTitle(const char* title) { SDL_WM_SetCaption(title, "SNOWTREK"); }
+void backendShowReplay(const ReplayShown& shown) { SDL_WM_SetCaption(shown.title.c_str(), "SNOWTREK"); }
 
 // The handheld is started from its own folder and keeps the score there.
 static std::string bestFile() { return handheld ? "best-score" : desktopBestFile(); }

@@ -267,9 +267,9 @@ int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton
 
 // ---- outside the picture ----
 
-void backendShowStatus(bool paused, int32_t best) { backendSetTitle(windowTitle(paused, best).c_str()); }
+void backendShowStatus(bool paused, int32_t best) { SDL_SetWindowTitle(window, windowTitle(paused, best).c_str()); }
 
-void backendSetTitle(const char* title) { SDL_SetWindowTitle(window, title); }
+void backendShowReplay(const ReplayShown& shown) { SDL_SetWindowTitle(window, shown.title.c_str()); }
 
 // The desktop's place unless the platform's start has named its own.
 static struct {

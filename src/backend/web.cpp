@@ -6,6 +6,7 @@
 #include "backend/backend.h"
 
 #include "backend/gamepad.h"
+#include "game/replayfile.h"
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
@@ -221,81 +222,74 @@ int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton
 
 // ---- outside the picture ----
 
+// The game tells the page how it stands through one hook, Module.onGame, with
+// one object per change: {state: "playing" | "paused", score} for a game (the
+// best score so far), {state: "watching" | "paused" | "ended", speed, trouble}
+// for a replay, {state: "kept", run, score, bytes} for a finished run, and
+// {state: "over"} once the game has ended. Where there is no page (node), nobody
+// listens. The page (web/store.js) keeps the best score and the runs: the game
+// asks it through Module.loadBest and Module.saveBest, and where nobody answers,
+// nothing is kept.
+EM_JS(void, tellPage, (const char* state, int32_t score, int32_t speed, int32_t paused, const char* trouble), {
+    if (typeof Module.onGame !== "function") return;
+    const event = { state: UTF8ToString(state) };
+    if (event.state === "playing" || event.state === "paused") event.score = score;
+    if (speed > 0) event.speed = speed, event.trouble = UTF8ToString(trouble);
+    if (speed > 0 && paused && event.state !== "ended") event.state = "paused";
+    Module.onGame(event);
+});
+
 void backendShowStatus(bool paused, int32_t best) {
     gamePaused = paused;
     SDL_PauseAudio(paused);
-    EM_ASM({ if (typeof Module.onStatus === "function") Module.onStatus(!!$0, $1); }, paused, best);
+    tellPage(paused ? "paused" : "playing", best, 0, paused, "");
 }
 
-// The best score lives in the browser's storage under one key, held to the same
-// rules as the desktop's file: a whole number, nothing else. A browser that
-// refuses storage, or a damaged value, gives one line on the console and 0.
-EM_JS(int32_t, loadBestFromStorage, (), {
-    try {
-        if (typeof localStorage === "undefined") return 0;
-        const kept = localStorage.getItem("snowtrek.best");
-        if (kept === null) return 0;
-        if (/^[0-9]{1,10}$/.test(kept) && Number(kept) <= 2147483647) return Number(kept);
-        console.warn("snowtrek: the best score kept in this browser is damaged; counting from 0");
-    } catch (e) {
-        console.warn("snowtrek: this browser keeps no best score: " + e.message);
-    }
-    return 0;
-});
+void backendShowReplay(const ReplayShown& shown) {
+    if (hasPage()) EM_ASM({ document.title = UTF8ToString($0); }, shown.title.c_str());
+    tellPage(shown.ended ? "ended" : "watching", 0, shown.speed, shown.paused, shown.trouble.c_str());
+}
 
-EM_JS(void, saveBestToStorage, (int32_t best), {
-    try {
-        if (typeof localStorage === "undefined") return;
-        const kept = localStorage.getItem("snowtrek.best");
-        if (kept !== null && /^[0-9]{1,10}$/.test(kept) && Number(kept) >= best) return;
-        localStorage.setItem("snowtrek.best", String(best));
-    } catch (e) {
-        console.warn("snowtrek: this browser did not keep the best score: " + e.message);
-    }
+EM_JS(int32_t, askBest, (), {
+    return typeof Module.loadBest === "function" ? Module.loadBest() : 0;
 });
-
-int32_t backendLoadBest() { return loadBestFromStorage(); }
-void backendSaveBest(int32_t best) { saveBestToStorage(best); }
-
-// A run lives in the browser's storage as base64 under snowtrek.run.last and
-// snowtrek.run.best, its score under snowtrek.run.last.score and .best.score
-// (the page names a download by it); a full or refused storage loses the run,
-// not the game. A score is only ever written after its own run, and dropped
-// when it could not be, so it never names another run. The page hears of each
-// run kept, to offer the best for the leaderboard.
-EM_JS(void, keepRunInStorage, (const char* which, const uint8_t* bytes, size_t size, int32_t score), {
-    const key = "snowtrek.run." + UTF8ToString(which);
-    try {
-        if (typeof localStorage === "undefined") return;
-        let text = "";
-        for (let i = 0; i < size; i++) text += String.fromCharCode(HEAPU8[bytes + i]);
-        localStorage.setItem(key, btoa(text));
-    } catch (e) {
-        console.warn("snowtrek: this browser did not keep the run: " + e.message);
-        return;
-    }
-    try {
-        localStorage.setItem(key + ".score", String(score));
-    } catch (e) {
-        try { localStorage.removeItem(key + ".score"); } catch (ignored) {}
-    }
-    if (typeof Module.onRunKept === "function") Module.onRunKept(UTF8ToString(which), score);
+EM_JS(void, tellBest, (int32_t best), {
+    if (typeof Module.saveBest === "function") Module.saveBest(best);
 });
+int32_t backendLoadBest() { return askBest(); }
+void backendSaveBest(int32_t best) { tellBest(best); }
+
+EM_JS(void, tellRunKept, (const char* which, const uint8_t* bytes, size_t size, int32_t score), {
+    if (typeof Module.onGame === "function")
+        Module.onGame({ state: "kept", run: UTF8ToString(which), score, bytes: HEAPU8.slice(bytes, bytes + size) });
+});
+void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t score) {
+    tellRunKept(which, replay.data(), replay.size(), score);
+}
 
 std::string backendKeptRunFile(const char*) { return ""; }
 
-// A replay being watched names its speed, its pause and its end here; the page
-// hears of each title too, to say in its lines when the replay has ended.
-void backendSetTitle(const char* title) {
-    EM_ASM({
-        document.title = UTF8ToString($0);
-        if (typeof Module.onTitle === "function") Module.onTitle(document.title);
-    }, title);
+// What the game's reader makes of a file the page holds (Module.runToRead),
+// before the page starts over to watch it: the answer comes back as
+// Module.runRead = {trouble, date, score, ticks} (trouble "" for a run this
+// game can play; date in seconds since 1970, UTC). The page never reads the
+// bytes itself.
+EM_JS(void, takeRunToRead, (const char* path), { FS.writeFile(UTF8ToString(path), Module.runToRead); });
+EM_JS(void, tellRunRead, (const char* trouble, double date, int32_t score, uint32_t ticks), {
+    Module.runRead = { trouble: UTF8ToString(trouble), date, score, ticks };
+});
+extern "C" EMSCRIPTEN_KEEPALIVE void readRun() {
+    constexpr const char* path = "/read.snowtrek-replay";
+    takeRunToRead(path);
+    Replay run;
+    std::string trouble = readReplayFile(path, run);
+    if (trouble.empty()) trouble = replayFitsThisGame(run);
+    std::remove(path);
+    tellRunRead(trouble.c_str(), double(run.date), run.score, run.ticks());
 }
 
-void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t score) {
-    keepRunInStorage(which, replay.data(), replay.size(), score);
-}
+// The largest file the reader takes, for the page to refuse a larger one unread.
+extern "C" EMSCRIPTEN_KEEPALIVE double largestRunBytes() { return double(Replay::largestFile); }
 
 // ---- the main loop ----
 
@@ -319,7 +313,7 @@ static void browserFrame() {
     if (!loopFinished()) return;
     emscripten_cancel_main_loop();
     loopEnd();
-    EM_ASM({ if (Module.onGameOver) Module.onGameOver(); });
+    tellPage("over", 0, 0, 0, "");
 }
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {

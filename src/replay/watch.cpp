@@ -21,7 +21,7 @@ struct Viewer {
     int speed = 1;  // ticks per 50 ms
     bool held = false, ended = false, leaving = false, failed = false;
     uint32_t nextTime = 0;
-    std::string shownTitle;
+    std::string shownTitle, trouble;
 };
 
 Viewer* viewer;
@@ -47,6 +47,7 @@ void advance(Viewer& v) {
     if (!v.playback.done() && !v.playback.step(v.session)) v.failed = true;
     if (!v.failed && v.playback.done() && !v.playback.finish(v.session)) v.failed = true;
     if (v.failed) std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), v.playback.trouble.c_str());
+    if (v.failed) v.trouble = v.playback.trouble;
     v.ended = v.failed || v.playback.done();
 }
 
@@ -73,7 +74,7 @@ void pass() {
         platform.delay(1);
     }
     const std::string title = replayTitle(v.speed, v.held, v.ended);
-    if (title != v.shownTitle) backendSetTitle(title.c_str());
+    if (title != v.shownTitle) backendShowReplay({title, v.speed, v.held, v.ended, v.trouble});
     v.shownTitle = title;
 }
 
@@ -91,6 +92,7 @@ int watchReplay(const std::string& file) {
     std::string trouble = readReplayFile(v.file, v.run);
     if (!trouble.empty()) {
         std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), trouble.c_str());
+        backendShowReplay({replayTitle(1, false, true), 1, false, true, trouble});
         return 1;
     }
     v.session.recording.on = false;  // watching is not playing
@@ -98,6 +100,7 @@ int watchReplay(const std::string& file) {
     musicJumpToPlay();
     if (!v.playback.begin(v.session, v.run)) {
         std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), v.playback.trouble.c_str());
+        backendShowReplay({replayTitle(1, false, true), 1, false, true, v.playback.trouble});
         return 1;
     }
     // Leaving keeps nothing: no score, no run, only the pad and the music closed.

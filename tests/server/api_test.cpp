@@ -337,6 +337,7 @@ TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
         EXPECT_EQ(res->body, c.body);
         EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
         EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
+        EXPECT_EQ(res->get_header_value("X-Snowtrek-Leaderboard"), "api/");  // the page looks for its table there
     }
     EXPECT_EQ(s.get("/api/health")["ok"], true);
     EXPECT_EQ(s.client().Get("/api/nothing")->status, 404);

@@ -102,7 +102,7 @@ async function phone(browser, server) {
         "every game pixel a square of whole device pixels, on a device pixel", JSON.stringify(at));
   canvas = await peek(box("screen"));
   const around = await peek(buttons);
-  check(around.length === 8 && around.every(b => !overlap(b, canvas) && b.x >= 0 && b.x + b.width <= 844),
+  check(around.length === 9 && around.every(b => !overlap(b, canvas) && b.x >= 0 && b.x + b.width <= 844),
         "no button covers the picture", JSON.stringify(around.filter(b => overlap(b, canvas)).map(b => b.label)));
   check(around.every(b => (b.label === "left" || b.label === "right") === (b.x + b.width <= canvas.x)),
         "steering stands left of the picture, the rest right of it");

@@ -8,45 +8,12 @@
 //
 //   node board_test.js SITE_DIR REFDIR SHOTDIR DESKTOP_BUILD
 "use strict";
-const { spawn } = require("child_process");
-const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const { check, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, sleep,
-        runParts } = require("./harness");
+        runParts, startBoardServer } = require("./harness");
 
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
-const replays = path.join(__dirname, "..", "replays");
-
-// The leaderboard server on a free port, the runs in a fresh SQLite file.
-async function startServer() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "snowtrek-board-"));
-  const server = spawn(path.join(desktop, "snowtrek-server"),
-    ["listen=127.0.0.1", "port=0", `site=${site}`, `database=sqlite:${folder}/runs.db`, "workers=1"],
-    { stdio: ["ignore", "pipe", "inherit"] });
-  const base = await new Promise((done, failed) => {
-    let said = "";
-    server.stdout.on("data", part => {
-      said += part;
-      const m = /listening on (http:\/\/[0-9.:]+\/)/.exec(said);
-      if (m) done(m[1]);
-    });
-    server.on("exit", status => failed(new Error(`snowtrek-server ended with status ${status}: ${said}`)));
-  });
-  return {
-    base,
-    submit: async (file, name) => (await fetch(`${base}api/runs?name=${encodeURIComponent(name)}`,
-      { method: "POST", body: fs.readFileSync(path.join(replays, file)) })).json(),
-    stop: () => new Promise(done => {
-      server.removeAllListeners("exit");
-      server.once("exit", () => {
-        fs.rmSync(folder, { recursive: true, force: true });
-        done();
-      });
-      server.kill("SIGTERM");
-    }),
-  };
-}
+const startServer = () => startBoardServer(site, desktop);
 
 const rows = `[...document.querySelectorAll("#board tbody tr")].map(r => [...r.cells].map(c => c.textContent))`;
 const boardShown = `!document.getElementById("board").hidden && getComputedStyle(document.getElementById("board")).display !== "none"`;
@@ -64,9 +31,9 @@ async function leaderboard(browser) {
     check(await waitFor(peek, boardShown, 5000), "the top ten show beside the game");
     const shown = await peek(rows);
     const date = seeded[0].date.slice(0, 10);
-    check(JSON.stringify(shown) === JSON.stringify([["1", "<b>Holly</b>", "000600", date, "watch"],
-                                                    ["2", "Ivy & co", "000200", date, "watch"]]),
-          "each run with its rank, name, score and date, and a watch button", JSON.stringify(shown));
+    check(JSON.stringify(shown) === JSON.stringify([["1", "<b>Holly</b>", "000600", date, "WatchShare"],
+                                                    ["2", "Ivy & co", "000200", date, "WatchShare"]]),
+          "each run with its rank, name, score and date, and buttons to watch and share it", JSON.stringify(shown));
     check(await peek(`document.querySelectorAll("#board b").length`) === 0, "a name is shown as text, never as markup");
     const boxes = await peek(`[document.getElementById("screen"), document.getElementById("board")].map(e =>
       JSON.parse(JSON.stringify(e.getBoundingClientRect())))`);
@@ -96,15 +63,21 @@ async function leaderboard(browser) {
           await peek(line("receipt")));
     check(await peek(line("receipt")) === "Bob's 000100 is ranked 3.", "the receipt's rank is shown", await peek(line("receipt")));
     check(await peek("window.__before === true && localStorage.getItem('snowtrek.name') === 'Bob'"), "the page remembers the name");
-    check(await waitFor(peek, `${rows}.length === 3 && ${rows}[2][1] === "Bob"`, 5000), "and the table shows the new run",
-          JSON.stringify(await peek(rows)));
+    check(await waitFor(peek, `${rows}.length === 3 && ${rows}[2][1] === "Bob (you)"`, 5000) &&
+          await peek(`document.querySelectorAll("#board tr.mine").length === 1 && document.querySelector("#board tr.mine").cells[0].textContent === "3"`),
+          "and the table shows the new run, marked as the player's own", JSON.stringify(await peek(rows)));
+    check(await peek(`document.getElementById("offer").hidden && ![...document.querySelectorAll("#runs button")].some(b => b.textContent === "Send best run")`),
+          "a run sent is not offered again");
     await page.screenshot({ path: path.join(shotDir, "board-submitted.png") });
 
     // The next offer already holds the name.
     await page.reload({ waitUntil: "load" });
     check(await waitFor(peek, running) && await waitFor(peek, boardShown, 5000), "the board shows again after a reload");
-    await peek("Module.onRunKept('best', 700)");
-    check(await peek("document.getElementById('name').value") === "Bob", "a later offer holds the remembered name");
+    check(await peek(`document.getElementById("offer").hidden`), "nor after a reload");
+    // The game keeps another best run (as its hook hands it over).
+    await peek(`Module.onGame({ state: "kept", run: "best", score: 700, bytes: Uint8Array.from(atob(localStorage.getItem("snowtrek.run.last")), c => c.charCodeAt(0)).map((b, i, a) => i === a.length - 1 ? b ^ 1 : b) })`);
+    check(await peek("!document.getElementById('offer').hidden && document.getElementById('name').value") === "Bob",
+          "a later offer holds the remembered name");
     // While the game runs, a key held in the field is not one the game reads.
     await page.click("#name");
     const heard = [];
@@ -121,6 +94,8 @@ async function leaderboard(browser) {
     await page.keyboard.press("Escape");
 
     // "watch" on the first row plays that run.
+    check(await peek(`document.querySelector("#board tbody tr:first-child button").getAttribute("aria-label")`) ===
+          "Watch <b>Holly</b>'s run, rank 1", "the watch button says whose run it plays");
     await page.click("#board tbody tr:first-child button");
     check(await waitFor(peek, watchingRun), "watch plays a ranked run in the canvas");
     check(await waitFor(peek, boardShown, 5000), "with the table beside it");
@@ -133,17 +108,25 @@ async function leaderboard(browser) {
   }
 }
 
-// The same page from a plain host: no table, nothing said.
+// The same page from a plain host: no table, nothing said, not even asked for;
+// and a console without an error or a line for each picture the game loads.
 async function staticSite(browser, server) {
   const { page, peek } = await openPage(browser, null, { width: 1000, height: 800 });
-  const errors = [];
+  const errors = [], asked = [];
   page.on("pageerror", e => errors.push(e.message));
+  // (The browser's own warnings, of sound held back until a key, are not the page's.)
+  page.on("console", message => {
+    if (message.type() === "error" || (message.type() !== "debug" && /data\//.test(message.text())))
+      errors.push(`${message.type()}: ${message.text()}`);
+  });
+  page.on("request", request => asked.push(new URL(request.url()).pathname));
   await page.goto(server.url("site"), { waitUntil: "load" });
   check(await waitFor(peek, running), "the game starts from a static host");
   await sleep(1500);
   check(await peek("document.getElementById('board').hidden") && !await peek("document.body.classList.contains('failed')") &&
         await peek(line("notice")) === "press any key for sound" && errors.length === 0,
         "without a leaderboard the page shows no table and no error", `${await peek(line("notice"))} ${errors}`);
+  check(!asked.some(p => /api\//.test(p)), "and never asks for the table", asked.join(" "));
   check(await peek("document.getElementById('screen').getBoundingClientRect().width") === 960,
         "and the picture keeps its whole size");
   await page.close();

@@ -2,7 +2,9 @@
 // puppeteer-core, the site served by site_server.js, pages with a clock the
 // test moves, reads that carry no user gesture, and the frame comparisons.
 "use strict";
+const { spawn } = require("child_process");
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 const { serveSite } = require("./site_server");
@@ -100,6 +102,9 @@ async function waitFor(peek, expression, ms = 15000) {
   return false;
 }
 
+// The desktop's recorded runs.
+const replays = path.join(__dirname, "..", "replays");
+
 // The game's keys by name, from the one list of them.
 const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../src/backend/keys.h"), "utf8")
   .matchAll(/X\((key\w+), *(\d+)\)/g)].map(m => [m[1], Number(m[2])]));
@@ -185,6 +190,36 @@ function skierX(screen) {
 }
 const sameFrames = (a, b) => rectDiff(a, b, 0, 0, 320, 240) === 0;
 
+// The leaderboard server (DESKTOP_BUILD/snowtrek-server) serving the site on a free port, the runs in a fresh SQLite file.
+async function startBoardServer(site, desktop) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "snowtrek-board-"));
+  const server = spawn(path.join(desktop, "snowtrek-server"),
+    ["listen=127.0.0.1", "port=0", `site=${site}`, `database=sqlite:${folder}/runs.db`, "workers=1"],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  const base = await new Promise((done, failed) => {
+    let said = "";
+    server.stdout.on("data", part => {
+      said += part;
+      const m = /listening on (http:\/\/[0-9.:]+\/)/.exec(said);
+      if (m) done(m[1]);
+    });
+    server.on("exit", status => failed(new Error(`snowtrek-server ended with status ${status}: ${said}`)));
+  });
+  return {
+    base,
+    submit: async (file, name) => (await fetch(`${base}api/runs?name=${encodeURIComponent(name)}`,
+      { method: "POST", body: fs.readFileSync(path.join(replays, file)) })).json(),
+    stop: () => new Promise(done => {
+      server.removeAllListeners("exit");
+      server.once("exit", () => {
+        fs.rmSync(folder, { recursive: true, force: true });
+        done();
+      });
+      server.kill("SIGTERM");
+    }),
+  };
+}
+
 // Runs each part with the site served and the browser started, each part's
 // failure its own, and ends the process with the count. WEB_TEST_PARTS=a,b
 // runs only the parts of those names.
@@ -216,5 +251,5 @@ async function runParts(site, parts, launchOptions = {}) {
   process.exit(failures ? 1 : 0);
 }
 
-module.exports = { check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
+module.exports = { startBoardServer, replays, check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
                    textMisses, skierX, sameFrames, runParts };

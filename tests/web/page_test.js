@@ -261,8 +261,9 @@ async function touchGame(browser, server) {
   check(await waitFor(peek, ended, 3000), "a second tap within 3 s ends the game");
   const shown = await peek(`Object.fromEntries([...document.querySelectorAll("#touch button")].map(b =>
     [b.getAttribute("aria-label"), getComputedStyle(b).visibility === "visible" && !b.hidden]))`);
-  check(Object.entries(shown).every(([label, visible]) => visible === ["B", "fullscreen"].includes(label)),
-        "then only B and fullscreen show among the buttons", JSON.stringify(shown));
+  // (☰ too: its runs' line offers the run just played.)
+  check(Object.entries(shown).every(([label, visible]) => visible === ["B", "fullscreen", "Runs and leaderboard"].includes(label)),
+        "then only B, fullscreen and the runs' ☰ show among the buttons", JSON.stringify(shown));
   check(await peek(line("notice")) === "The game has ended. Play again or tap B", "the lines say how to play again",
         await peek(line("notice")));
   await page.screenshot({ path: path.join(shotDir, "touch-ended.png") });

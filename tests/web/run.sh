@@ -2,7 +2,9 @@
 # The browser edition end to end: the site's server (server_test.js), the game
 # in the page (page_test.js) against references made by the desktop build, the
 # page as an app (app_test.js), its replays against the desktop's (runs_test.js)
-# and its leaderboard against the real server (board_test.js), then the replay
+# its leaderboard against the real server (board_test.js) and as each kind of
+# player meets it (players_test.js: phones, the keyboard alone, fullscreen,
+# links, the accessibility tree), then the replay
 # of a whole game under node, whose every frame must hash as the desktop's
 # record says.
 #   tests/web/run.sh DESKTOP_BUILD SITE WEB_WORK
@@ -32,7 +34,7 @@ node tests/web/server_test.js "$site" || status=1
 
 shots=$work/shots
 mkdir -p "$shots"
-for test in page_test app_test runs_test board_test; do
+for test in page_test app_test runs_test board_test players_test; do
     NODE_PATH=$work/node_modules timeout 600 node "tests/web/$test.js" "$site" "$ref" "$shots" "$build" || status=1
 done
 echo "screenshots of the page: $shots"

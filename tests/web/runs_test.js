@@ -88,8 +88,8 @@ async function astrayRun(browser, server) {
   await page.close();
 }
 
-// Each refused file says why in one line, and Play starts a game. The
-// reasons are the game's reader's own.
+// Each refused file says why in one line under the picture, and the game
+// plays on, never started again. The reasons are the game's reader's own.
 async function refusedFiles(browser, server) {
   const golden = fs.readFileSync(path.join(replays, "golden.1.snowtrek-replay"));
   const damaged = Buffer.from(golden);
@@ -101,8 +101,10 @@ async function refusedFiles(browser, server) {
     ["a run cut short, dropped", "drop", "short.snowtrek-replay", golden.subarray(0, 40), /cut short|short/],
   ];
   const { page, peek } = await openPage(browser, server.url("site"), { width: 1000, height: 800 });
+  check(await waitFor(peek, running), "the game runs before a file is refused");
+  await peek("window.__before = true");
   for (const [what, how, name, bytes, reason] of cases) {
-    check(await waitFor(peek, running), `the game runs before ${what}`);
+    await peek(`document.getElementById("notice").textContent = ""`);
     if (how === "drop") {
       await page.evaluate((b64, name) => {
         const data = new DataTransfer();
@@ -116,19 +118,18 @@ async function refusedFiles(browser, server) {
       fs.writeFileSync(file, bytes);
       await (await page.$("input[type=file]")).uploadFile(file);
     }
-    const shown = `document.body.classList.contains("failed") && ${line("error")}`;
-    check(await waitFor(peek, shown), `${what} is refused`,
+    const said = `${line("notice")}.startsWith("SNOWTREK cannot play ")`;
+    check(await waitFor(peek, said, 5000), `${what} is refused`,
           await peek(`[document.title, document.body.className, ${line("notice")}].join(" | ")`));
-    const error = await peek(line("error"));
-    check(error.startsWith(`SNOWTREK cannot play ${name}: `) && reason.test(error) && !error.includes("\n"),
-          `in one line with the reader's reason`, error);
-    await page.click("#error button");
-    check(await waitFor(peek, freshGame), "and Play starts a game");
+    const notice = await peek(line("notice"));
+    check(notice.startsWith(`SNOWTREK cannot play ${name}: `) && reason.test(notice) && !notice.includes("\n"),
+          `in one line under the picture with the reader's reason`, notice);
+    check(await peek("window.__before === true && !document.body.classList.contains('failed')") &&
+          await peek(freshGame), "and the game plays on where it was");
   }
   // Too large to be a run: said at once, and the game plays on.
   const huge = path.join(temp, "huge.snowtrek-replay");
   fs.writeFileSync(huge, Buffer.alloc((1 << 20) + 1));
-  await peek("window.__before = true");
   await (await page.$("input[type=file]")).uploadFile(huge);
   check(await waitFor(peek, `/huge.snowtrek-replay is no SNOWTREK run: it is larger than any replay/.test(${line("notice")})`, 3000) &&
         await peek("window.__before === true && !document.body.classList.contains('failed')"),
@@ -150,7 +151,7 @@ async function pageRun(browser, server) {
     bestScore: localStorage.getItem("snowtrek.run.best.score"), lastScore: localStorage.getItem("snowtrek.run.last.score") })`);
   check(kept.best && kept.best === kept.last && kept.bestScore === "100" && kept.lastScore === "100",
         "the run is kept as the best and the last, with its score", JSON.stringify({ ...kept, best: !!kept.best, last: !!kept.last }));
-  check(await peek(line("runs")) === "Watch best runSave best runSave last runOpen a run\u2026",
+  check(await peek(line("runs")) === "Watch best runSave best runShare best runSave last runOpen a run\u2026",
         "the lines offer to watch it and save it", await peek(line("runs")));
 
   // Saved through the page, as a player's browser downloads it.

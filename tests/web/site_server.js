@@ -1,7 +1,7 @@
 // The site as a host serves it, on a free port of 127.0.0.1, and as hosts fail:
 // the first folder of the path picks how. /site/ serves every file as the
 // site's own server does (scripts/web-server.js: packed, typed, cached);
-// /missing-data/, /missing-wasm/ and /missing-js/ answer 404 for that file;
+// /missing-data/, /missing-wasm/ and /missing-js/ answer 404 for the game's file of that kind;
 // /cut-data/ promises the whole .data and breaks the connection halfway, and
 // /flaky-data/ does so until mend() is called; /short-data/ serves half the .data
 // as if it were whole; /slow/ sends the .wasm and .data in small pieces, 20 a
@@ -24,7 +24,8 @@ function serveSite(site) {
     const file = name || "index.html";
     const ext = path.extname(file);
     const full = path.join(site, path.basename(file));
-    if (mode === "missing-" + ext.slice(1) || !fs.existsSync(full)) {
+    // missing-js takes the game's code away, not the page's own modules.
+    if ((mode === "missing-" + ext.slice(1) && (ext !== ".js" || file === "snowtrek.js")) || !fs.existsSync(full)) {
       response.writeHead(404, { "Content-Type": "text/plain" });
       response.end("not found");
       return;
