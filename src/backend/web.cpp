@@ -6,7 +6,7 @@
 #include "backend/backend.h"
 
 #include "backend/gamepad.h"
-#include "game/replayfile.h"
+#include "replay/file.h"
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
@@ -282,8 +282,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void readRun() {
     constexpr const char* path = "/read.snowtrek-replay";
     takeRunToRead(path);
     Replay run;
-    std::string trouble = readReplayFile(path, run);
-    if (trouble.empty()) trouble = replayFitsThisGame(run);
+    const std::string trouble = readReplayFile(path, run);
     std::remove(path);
     tellRunRead(trouble.c_str(), double(run.date), run.score, run.ticks());
 }
