@@ -68,20 +68,21 @@ void Api::mount(httplib::Server& http) {
     using Res = httplib::Response&;
 
     const auto submit = [this](Req req, Res res) {
-        int wait = 0;
-        if (!rateLimit.take(clientAddress(req, config), RateLimit::Clock::now(), wait))
-            return refuse(res, 429, "too many submissions from this address", wait);
+        // The cheap checks first: a submission they refuse spends no token.
         if (!req.has_param("name")) return refuse(res, 400, "the name is missing: add ?name=...");
-        const std::string name = req.get_param_value("name");
-        if (const std::string why = nameProblem(name); !why.empty()) return refuse(res, 400, why);
+        const Name name = enforceName(req.get_param_value("name"));
+        if (!name.problem.empty()) return refuse(res, 400, name.problem);
         if (req.body.empty()) return refuse(res, 422, "the body is empty: send the replay file");
+        int wait = 0;
+        if (!rateLimit.take(bucketOf(clientAddress(req, config)), RateLimit::Clock::now(), wait))
+            return refuse(res, 429, "too many submissions from this address", wait);
 
         auto pending = pool.submit(req.body);
         if (!pending) return refuse(res, 503, "the server is busy verifying other runs", busyRetry);
         const Verdict verdict = pending->get();
         if (!verdict.ok) return refuse(res, 422, verdict.reason);
 
-        NewRun run{name, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body};
+        NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body};
         Receipt receipt;
         try {
             receipt = store.add(run);
@@ -170,6 +171,30 @@ void Api::mount(httplib::Server& http) {
         http.Options(route.path, pick("OPTIONS"));
     }
 
+    // A body is refused from the head alone, before a byte of it is read,
+    // unless it comes with a Content-Length within the limit and no encoding:
+    // a chunked or compressed body could otherwise grow past the limit as it
+    // is read (cpp-httplib caps neither). connections.h bounds the head.
+    http.set_pre_routing_handler([](Req req, Res res) {
+        using Handled = httplib::Server::HandlerResponse;
+        if (req.has_header("Transfer-Encoding")) {
+            refuse(res, 411, "send the body with a Content-Length, not in chunks");
+            return Handled::Handled;
+        }
+        if (const std::string coding = req.get_header_value("Content-Encoding"); !coding.empty() && coding != "identity") {
+            refuse(res, 415, "send the body as it is, with no Content-Encoding");
+            return Handled::Handled;
+        }
+        if (const std::string length = req.get_header_value("Content-Length"); !length.empty()) {
+            uint64_t n = 0;
+            const auto [end, err] = std::from_chars(length.data(), length.data() + length.size(), n);
+            if (err != std::errc() || end != length.data() + length.size() || n > maxReplayBytes) {
+                refuse(res, 413, "the body is larger than " + std::to_string(maxReplayBytes) + " bytes");
+                return Handled::Handled;
+            }
+        }
+        return Handled::Unhandled;
+    });
     http.set_payload_max_length(maxReplayBytes);
     http.set_error_handler([](Req, Res res) {
         if (!res.body.empty()) return;
