@@ -28,7 +28,7 @@ void refuse(httplib::Response& res, int status, const std::string& why, int retr
 json describe(const RunRow& run) {
     return {{"id", run.id},       {"rank", run.rank},   {"name", run.name},
             {"score", run.score}, {"misses", run.misses}, {"ticks", run.ticks},
-            {"date", run.date},   {"replay", "/api/runs/" + std::to_string(run.id) + "/replay"}};
+            {"date", run.date},   {"rules", run.rules}, {"replay", "/api/runs/" + std::to_string(run.id) + "/replay"}};
 }
 
 std::string utcNow() {
@@ -82,7 +82,8 @@ void Api::mount(httplib::Server& http) {
         const Verdict verdict = pending->get();
         if (!verdict.ok) return refuse(res, 422, verdict.reason);
 
-        NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body};
+        NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body,
+                   verdict.rules};
         Receipt receipt;
         try {
             receipt = store.add(run);
@@ -104,7 +105,7 @@ void Api::mount(httplib::Server& http) {
                 return refuse(res, 400, "n must be a whole number from 1 to " + std::to_string(maxTop));
         }
         json runs = json::array();
-        for (const auto& run : store.top(n)) runs.push_back(describe(run));
+        for (const auto& run : store.top(n, rulesRanked)) runs.push_back(describe(run));
         answer(res, 200, {{"runs", runs}});
     };
 
@@ -130,6 +131,9 @@ void Api::mount(httplib::Server& http) {
             store.ping();
         } catch (const StoreDown&) {
             return refuse(res, 503, "the leaderboard's database is unavailable", storeRetry);
+        } catch (const StoreFault& e) {
+            std::cerr << "store: " << e.what() << '\n';
+            return answer(res, 500, {{"ok", false}, {"database", store.name()}, {"error", "the leaderboard's database is damaged or gone"}});
         }
         answer(res, 200, {{"ok", true}, {"database", store.name()}, {"workers", pool.workerCount()}});
     };
@@ -160,6 +164,10 @@ void Api::mount(httplib::Server& http) {
             } catch (const StoreDown& e) {
                 std::cerr << "store: " << e.what() << '\n';
                 refuse(res, 503, "the leaderboard's database is unavailable", storeRetry);
+            } catch (const StoreFault& e) {
+                // No receipt for a run the store may not keep: the operator has to look.
+                std::cerr << "store: " << e.what() << '\n';
+                refuse(res, 500, "the leaderboard's database is damaged or gone");
             }
         };
         const auto pick = [&](const char* m) { return method == m ? httplib::Server::Handler(guarded) : notAllowed; };

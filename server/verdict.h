@@ -15,8 +15,16 @@ struct Budget {
     double cpuSeconds = 5.0;
 };
 
+// The rules version whose runs the table ranks: a run is stored with the rules
+// it was played under, and runs of other versions stay stored and downloadable
+// but off the table. The game's code does not name its rules version yet; until
+// it does, every run it plays is of rules 1, and this is the one place that
+// says so.
+constexpr uint16_t rulesRanked = 1;
+
 struct Verdict {
     bool ok = false;
+    uint16_t rules = rulesRanked;  // the rules version the run was played under
     int32_t score = 0;
     int32_t misses = 0;
     uint32_t ticks = 0;

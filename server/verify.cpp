@@ -18,8 +18,9 @@ std::string inputsOf(const Replay& r) {
     key.checkpoints.clear();
     key.score = key.misses = 0;
     key.ending = Replay::quit;
+    // The same inputs under other rules are another run.
     const std::vector<uint8_t> bytes = replayBody(key);
-    return std::string(bytes.begin(), bytes.end());
+    return std::to_string(rulesRanked) + ":" + std::string(bytes.begin(), bytes.end());
 }
 
 Verdict refused(std::string reason) {
