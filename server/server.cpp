@@ -38,10 +38,7 @@ int serve(const Config& config, Verifier verify) {
     // come whole.
     LimitedServer http(config.connections, config.waiting, std::chrono::seconds(config.readTimeout));
     api.mount(http);
-    if (!config.site.empty()) {
-        if (!std::filesystem::is_directory(config.site)) throw std::runtime_error("site: no folder " + config.site);
-        Site{config.site}.mount(http);  // after the API, which it must not shadow
-    }
+    if (!config.site.empty()) Site::load(config.site).mount(http);  // after the API, which it must not shadow
 
     // cpp-httplib listens with a backlog of 5 connections; more clients than
     // that connecting at once would see their SYNs dropped and wait a second

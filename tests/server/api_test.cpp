@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <chrono>
 #include <future>
@@ -294,35 +295,48 @@ TEST(Api, AHalfSentRequestLosesItsConnection) {
 }
 
 TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
-    TempDir site;
-    const auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(site.path + "/" + name, std::ios::binary) << bytes;
+    TempDir site, elsewhere;
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
     };
-    write("index.html", "<p>page</p>");
-    write("game.js", "plain");
-    write("game.js.br", std::string("BR\0\x01", 4));
-    write("game.js.gz", std::string("\x1f\x8bGZ", 4));
-    write("game.wasm", "wasm");
-    // A file beside the site's folder, which no path may reach.
-    const std::string beside = site.path + ".secret";
-    std::ofstream(beside) << "secret";
-    const std::string outside = "/../" + beside.substr(beside.rfind('/') + 1);
+    write(site.path + "/index.html", "<p>page</p>");
+    write(site.path + "/game.js", "plain");
+    write(site.path + "/game.js.br", std::string("BR\0\x01", 4));
+    write(site.path + "/game.js.gz", std::string("\x1f\x8bGZ", 4));
+    write(site.path + "/game.wasm", "wasm");
+    write(site.path + "/app.js", "app");
+    std::filesystem::create_directory(site.path + "/sub");
+    write(site.path + "/sub/page.mjs", "module");
+    // Files outside the site's folder, which no path may reach, even by a link
+    // inside the folder or one its packed copy makes.
+    write(elsewhere.path + "/secret", "secret");
+    std::filesystem::create_directory(site.path + "/leak");
+    std::filesystem::create_symlink(elsewhere.path + "/secret", site.path + "/leak/index.html");
+    std::filesystem::create_symlink(elsewhere.path + "/secret", site.path + "/app.js.gz");
+    const std::string outside = "/../" + elsewhere.path.substr(elsewhere.path.rfind('/') + 1) + "/secret";
     Server s({"site=" + site.path});
     struct Case {
         std::string path, acceptEncoding;
         int status;
         std::string body, type, encoding;
     };
+    const std::string js = "text/javascript; charset=utf-8";
     const Case cases[] = {
         {"/", "", 200, "<p>page</p>", "text/html; charset=utf-8", ""},
-        {"/game.js", "gzip, deflate, br", 200, std::string("BR\0\x01", 4), "text/javascript", "br"},
-        {"/game.js", "gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
-        {"/game.js", "br;q=0, gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
-        {"/game.js", "", 200, "plain", "text/javascript", ""},
+        {"/game.js", "gzip, deflate, br", 200, std::string("BR\0\x01", 4), js, "br"},
+        {"/game.js", "gzip", 200, std::string("\x1f\x8bGZ", 4), js, "gzip"},
+        {"/game.js", "br;q=0, gzip", 200, std::string("\x1f\x8bGZ", 4), js, "gzip"},
+        {"/game.js", "", 200, "plain", js, ""},
         {"/game.wasm", "br", 200, "wasm", "application/wasm", ""},
+        {"/sub/page.mjs", "", 200, "module", js, ""},
+        {"/app.js", "gzip", 200, "app", js, ""},
         {"/missing.js", "", 404, "", "", ""},
+        {"/leak/", "", 404, "", "", ""},
+        {"/leak/index.html", "", 404, "", "", ""},
         {outside, "", 404, "", "", ""},
-        {"/%2e%2e/" + outside.substr(4), "", 404, "", "", ""},
+        {"/%2e%2e" + outside.substr(3), "", 404, "", "", ""},
+        {"/index.html%00.png", "", 400, "", "", ""},
+        {"/sub%5cpage.mjs", "", 400, "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + c.acceptEncoding);
@@ -333,14 +347,25 @@ TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
         const auto res = client.Get(c.path, headers);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->body.find("secret"), std::string::npos);
         if (c.status != 200) continue;
         EXPECT_EQ(res->body, c.body);
         EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
         EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_EQ(res->get_header_value("Cache-Control"), "no-cache");
     }
+    // The game's files asked for by their version may be kept; an unchanged file costs a 304.
+    auto client = s.client();
+    const auto versioned = client.Get("/game.wasm?v=3");
+    ASSERT_TRUE(versioned);
+    EXPECT_EQ(versioned->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    const auto unchanged = client.Get("/game.wasm", {{"If-None-Match", versioned->get_header_value("ETag")}});
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->status, 304);
     EXPECT_EQ(s.get("/api/health")["ok"], true);
     EXPECT_EQ(s.client().Get("/api/nothing")->status, 404);
-    std::remove(beside.c_str());
 }
 
 TEST(Api, HealthNamesTheEngine) {
