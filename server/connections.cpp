@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -39,7 +40,13 @@ struct RequestStream final : httplib::Stream {
     }
     bool is_readable() const override { return waitFor(POLLIN, millisecondsUntil(deadline)); }
     bool is_writable() const override { return waitFor(POLLOUT, int(timeout.count() * 1000)); }
-    ssize_t read(char* ptr, size_t size) override { return is_readable() ? ::recv(sock, ptr, size, 0) : -1; }
+    // cpp-httplib reads a head a byte at a time: what has come is taken at
+    // once, and only an empty socket is waited on.
+    ssize_t read(char* ptr, size_t size) override {
+        const ssize_t n = ::recv(sock, ptr, size, MSG_DONTWAIT);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+        return is_readable() ? ::recv(sock, ptr, size, MSG_DONTWAIT) : -1;
+    }
     ssize_t write(const char* ptr, size_t size) override {
         return is_writable() ? ::send(sock, ptr, size, MSG_NOSIGNAL) : -1;
     }
