@@ -14,7 +14,10 @@ struct Config {
     std::string database = "sqlite:snowtrek.db";
     std::string site;          // a folder served at / beside the API; empty: none
     uint32_t workers = 0;      // verifying threads; 0: one per CPU
-    uint32_t queue = 64;       // runs waiting for a worker before 503
+    // Runs waiting for a worker before 503. Short, so that a run's receipt
+    // waits for at most a few runs before it (queue / workers runs' CPU time)
+    // and a client that finds the line full hears so at once.
+    uint32_t queue = 16;
     uint32_t connections = 64; // HTTP requests served at once
     // Connections accepted and waiting for their request's head; past this
     // the one that has waited longest is answered 503 and closed.
