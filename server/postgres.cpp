@@ -123,10 +123,14 @@ std::vector<Receipt> PostgresStore::addAll(const std::vector<NewRun>& runs) {
                 pqxx::binarystring(run.replay), int32_t(run.rules));
             receipts[i].stored = inserted.size() == 1;
         }
+        // Each run read back with its rank in one round trip.
+        const std::string readBack = std::string("SELECT ") + rowColumns +
+                                     ", (SELECT COUNT(*) FROM runs o WHERE o.rules = r.rules AND (o.score > r.score"
+                                     " OR (o.score = r.score AND o.id < r.id))) + 1 FROM runs r WHERE inputs_hash = $1";
         for (size_t i = 0; i < runs.size(); i++) {
-            receipts[i].run = readRow(w.exec_params1(std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = $1",
-                                                     runs[i].inputsHash));
-            receipts[i].run.rank = rankOf(w, receipts[i].run);
+            const pqxx::row row = w.exec_params1(readBack, runs[i].inputsHash);
+            receipts[i].run = readRow(row);
+            receipts[i].run.rank = row[7].as<int64_t>();
         }
         w.commit();
         return receipts;
