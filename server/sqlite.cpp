@@ -88,6 +88,11 @@ SqliteStore::SqliteStore(const std::string& path) {
         // A receipt promises the run is kept: each commit reaches the disk first.
         exec("PRAGMA synchronous = FULL");
         migrate();
+        // A file damaged while no server had it open: refused now, not met
+        // run by run. (Damage done behind SQLite's back while the server runs
+        // shows only when SQLite reads the damaged pages.)
+        Statement quick(db, "PRAGMA quick_check");
+        if (quick.step() && quick.text(0) != "ok") throw StoreFault("damaged: " + quick.text(0));
     } catch (const std::exception& e) {
         sqlite3_close(db);
         throw std::runtime_error(path + ": " + e.what());

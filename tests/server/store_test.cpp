@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <future>
 #include <pqxx/pqxx>
@@ -152,6 +153,31 @@ TEST(Store, RefusesAReadOnlyFileAtStart) {
         EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
     }
     std::system(("chattr -i " + file + " 2>/dev/null; chmod 0644 " + file).c_str());
+}
+
+// A file damaged while no server had it open: its header, or a page of its table.
+TEST(Store, RefusesADamagedFileAtStart) {
+    for (const size_t at : {size_t(0), size_t(4096)}) {
+        SCOPED_TRACE(at);
+        TempDir dir;
+        const std::string database = testDatabase("damaged", dir.path);
+        if (fileOf(database).empty()) GTEST_SKIP() << "SQLite only";
+        {
+            Store store = Store::open(database);
+            for (int i = 0; i < 200; i++) store.add(runOf("r" + std::to_string(i), i));
+        }
+        {
+            std::fstream file(fileOf(database), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(std::streamoff(at));
+            file << std::string(4096, 'U');
+        }
+        try {
+            Store::open(database);
+            ADD_FAILURE() << "opened a damaged database";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(at == 0 ? "not a database" : "damaged"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // A store whose file is deleted or damaged, or whose table is dropped, while
