@@ -220,10 +220,10 @@ deb-server: configure
 
 # The leaderboard server's slower tests (make test runs its API tests on SQLite):
 # the API again on PostgreSQL, which the tests start themselves as an
-# unprivileged user in a temporary folder; 32 clients for LOAD_SECONDS on each
-# engine; the server killed mid-burst, the database stopped mid-burst, two
+# unprivileged user in a temporary folder; the load figures on each engine
+# (bench-server); the server killed mid-burst, the database stopped mid-burst, two
 # servers on one database; the Debian package. See docs/leaderboard.md.
-LOAD_SECONDS ?= 30
+LOAD_SECONDS ?= 10
 SERVER_TESTS := server_api_test server_store_test server_verify_test server_load_test server_fault_test
 server-test: configure
 	@bash scripts/deps.sh server
@@ -237,7 +237,10 @@ server-test: configure
 	@$(MAKE) --no-print-directory deb-server
 	bash tests/server/package_check.sh $(BUILD)
 
-# The load test's figures on each engine: runs stored a second, latency, CPU.
+# The load test's figures on each engine (tests/server/load_test.cpp): 64 clients
+# for LOAD_SECONDS, runs stored a second against the CPU bound, latency, CPU;
+# 256 clients; /api/health with 3 000 idle connections; the peak resident
+# memory during a flood of chunked bodies and gzip bombs.
 bench-server: configure
 	@bash scripts/deps.sh server
 	@cmake --build $(BUILD) --target server_load_test -j $(JOBS)

@@ -19,7 +19,7 @@ groups=(
   "libsdl1.2-compat-dev"
   "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
-  "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
+  "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libicu-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
   # The music tests play the module in other players, independent of libmikmod.

@@ -18,11 +18,9 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 
-const types = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".png": "image/png", ".webmanifest": "application/manifest+json",
-};
-const packings = [{ suffix: ".br", encoding: "br" }, { suffix: ".gz", encoding: "gzip" }];
+// The types, encodings and headers, shared with snowtrek-server (server/site.cpp).
+const rules = require("./site-headers.json");
+const { types, packings } = rules;
 
 // The encodings the browser accepts ("gzip, deflate, br", with q=0 refusing one).
 function accepted(header) {
@@ -58,11 +56,10 @@ function sendSiteFile(root, name, request, response) {
   const query = new URL(request.url, "http://site").searchParams;
   const tag = `"${original.size.toString(36)}-${Math.floor(original.mtimeMs).toString(36)}-${sent.encoding || "id"}"`;
   const headers = {
-    "Content-Type": types[path.extname(file)] || "application/octet-stream",
-    "Cache-Control": query.has("v") ? "public, max-age=31536000, immutable" : "no-cache",
+    "Content-Type": types[path.extname(file)] || rules.otherType,
+    "Cache-Control": query.has("v") ? rules.cacheVersioned : rules.cacheOther,
     "ETag": tag,
-    "Vary": "Accept-Encoding",
-    "X-Content-Type-Options": "nosniff",
+    ...rules.headers,
   };
   if (sent.encoding) headers["Content-Encoding"] = sent.encoding;
   if (request.headers["if-none-match"] === tag) {

@@ -28,7 +28,7 @@ void refuse(httplib::Response& res, int status, const std::string& why, int retr
 json describe(const RunRow& run) {
     return {{"id", run.id},       {"rank", run.rank},   {"name", run.name},
             {"score", run.score}, {"misses", run.misses}, {"ticks", run.ticks},
-            {"date", run.date},   {"replay", "/api/runs/" + std::to_string(run.id) + "/replay"}};
+            {"date", run.date},   {"rules", run.rules}, {"replay", "/api/runs/" + std::to_string(run.id) + "/replay"}};
 }
 
 std::string utcNow() {
@@ -68,20 +68,22 @@ void Api::mount(httplib::Server& http) {
     using Res = httplib::Response&;
 
     const auto submit = [this](Req req, Res res) {
-        int wait = 0;
-        if (!rateLimit.take(clientAddress(req, config), RateLimit::Clock::now(), wait))
-            return refuse(res, 429, "too many submissions from this address", wait);
+        // The cheap checks first: a submission they refuse spends no token.
         if (!req.has_param("name")) return refuse(res, 400, "the name is missing: add ?name=...");
-        const std::string name = req.get_param_value("name");
-        if (const std::string why = nameProblem(name); !why.empty()) return refuse(res, 400, why);
+        const Name name = enforceName(req.get_param_value("name"));
+        if (!name.problem.empty()) return refuse(res, 400, name.problem);
         if (req.body.empty()) return refuse(res, 422, "the body is empty: send the replay file");
+        int wait = 0;
+        if (!rateLimit.take(bucketOf(clientAddress(req, config)), RateLimit::Clock::now(), wait))
+            return refuse(res, 429, "too many submissions from this address", wait);
 
         auto pending = pool.submit(req.body);
         if (!pending) return refuse(res, 503, "the server is busy verifying other runs", busyRetry);
         const Verdict verdict = pending->get();
         if (!verdict.ok) return refuse(res, 422, verdict.reason);
 
-        NewRun run{name, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body};
+        NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body,
+                   verdict.rules};
         Receipt receipt;
         try {
             receipt = store.add(run);
@@ -103,7 +105,7 @@ void Api::mount(httplib::Server& http) {
                 return refuse(res, 400, "n must be a whole number from 1 to " + std::to_string(maxTop));
         }
         json runs = json::array();
-        for (const auto& run : store.top(n)) runs.push_back(describe(run));
+        for (const auto& run : store.top(n, rulesRanked)) runs.push_back(describe(run));
         answer(res, 200, {{"runs", runs}});
     };
 
@@ -129,6 +131,9 @@ void Api::mount(httplib::Server& http) {
             store.ping();
         } catch (const StoreDown&) {
             return refuse(res, 503, "the leaderboard's database is unavailable", storeRetry);
+        } catch (const StoreFault& e) {
+            std::cerr << "store: " << e.what() << '\n';
+            return answer(res, 500, {{"ok", false}, {"database", store.name()}, {"error", "the leaderboard's database is damaged or gone"}});
         }
         answer(res, 200, {{"ok", true}, {"database", store.name()}, {"workers", pool.workerCount()}});
     };
@@ -159,6 +164,10 @@ void Api::mount(httplib::Server& http) {
             } catch (const StoreDown& e) {
                 std::cerr << "store: " << e.what() << '\n';
                 refuse(res, 503, "the leaderboard's database is unavailable", storeRetry);
+            } catch (const StoreFault& e) {
+                // No receipt for a run the store may not keep: the operator has to look.
+                std::cerr << "store: " << e.what() << '\n';
+                refuse(res, 500, "the leaderboard's database is damaged or gone");
             }
         };
         const auto pick = [&](const char* m) { return method == m ? httplib::Server::Handler(guarded) : notAllowed; };
@@ -170,6 +179,30 @@ void Api::mount(httplib::Server& http) {
         http.Options(route.path, pick("OPTIONS"));
     }
 
+    // A body is refused from the head alone, before a byte of it is read,
+    // unless it comes with a Content-Length within the limit and no encoding:
+    // a chunked or compressed body could otherwise grow past the limit as it
+    // is read (cpp-httplib caps neither). connections.h bounds the head.
+    http.set_pre_routing_handler([](Req req, Res res) {
+        using Handled = httplib::Server::HandlerResponse;
+        if (req.has_header("Transfer-Encoding")) {
+            refuse(res, 411, "send the body with a Content-Length, not in chunks");
+            return Handled::Handled;
+        }
+        if (const std::string coding = req.get_header_value("Content-Encoding"); !coding.empty() && coding != "identity") {
+            refuse(res, 415, "send the body as it is, with no Content-Encoding");
+            return Handled::Handled;
+        }
+        if (const std::string length = req.get_header_value("Content-Length"); !length.empty()) {
+            uint64_t n = 0;
+            const auto [end, err] = std::from_chars(length.data(), length.data() + length.size(), n);
+            if (err != std::errc() || end != length.data() + length.size() || n > maxReplayBytes) {
+                refuse(res, 413, "the body is larger than " + std::to_string(maxReplayBytes) + " bytes");
+                return Handled::Handled;
+            }
+        }
+        return Handled::Unhandled;
+    });
     http.set_payload_max_length(maxReplayBytes);
     http.set_error_handler([](Req, Res res) {
         if (!res.body.empty()) return;

@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -15,32 +16,50 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
+std::string shown(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// A number within [low, high]. from_chars takes "nan" and "inf" as doubles;
+// neither is a setting, so a value must be finite as well as in range.
 template <typename T>
-void number(const std::string& value, T& out) {
+void number(const std::string& value, T& out, double low, double high) {
     T v{};
     const auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), v);
     if (err != std::errc() || end != value.data() + value.size())
         throw std::runtime_error("not a number: \"" + value + "\"");
+    if (!std::isfinite(double(v))) throw std::runtime_error("not a finite number: \"" + value + "\"");
+    if (double(v) < low || double(v) > high)
+        throw std::runtime_error("\"" + value + "\" is outside " + shown(low) + " to " + shown(high));
     out = v;
 }
 
-// Every key and where its value goes: the one list of settings.
+// Every key, where its value goes and the range it may take: the one list of settings.
 using Setter = std::function<void(Config&, const std::string&)>;
 const std::map<std::string, Setter>& setters() {
+    const auto text = [](std::string Config::*field) {
+        return [field](Config& c, const std::string& v) { c.*field = v; };
+    };
+    const auto ranged = [](auto Config::*field, double low, double high) {
+        return [field, low, high](Config& c, const std::string& v) { number(v, c.*field, low, high); };
+    };
     static const std::map<std::string, Setter> table = {
-        {"listen", [](Config& c, const std::string& v) { c.listen = v; }},
-        {"port", [](Config& c, const std::string& v) { number(v, c.port); }},
-        {"database", [](Config& c, const std::string& v) { c.database = v; }},
-        {"site", [](Config& c, const std::string& v) { c.site = v; }},
-        {"workers", [](Config& c, const std::string& v) { number(v, c.workers); }},
-        {"queue", [](Config& c, const std::string& v) { number(v, c.queue); }},
-        {"connections", [](Config& c, const std::string& v) { number(v, c.connections); }},
-        {"rate_per_minute", [](Config& c, const std::string& v) { number(v, c.ratePerMinute); }},
-        {"burst", [](Config& c, const std::string& v) { number(v, c.burst); }},
-        {"trusted_proxy", [](Config& c, const std::string& v) { c.trustedProxy = v; }},
-        {"read_timeout", [](Config& c, const std::string& v) { number(v, c.readTimeout); }},
-        {"cpu_seconds", [](Config& c, const std::string& v) { number(v, c.cpuSeconds); }},
-        {"max_ticks", [](Config& c, const std::string& v) { number(v, c.maxTicks); }},
+        {"listen", text(&Config::listen)},
+        {"port", ranged(&Config::port, 0, 65535)},
+        {"database", text(&Config::database)},
+        {"site", text(&Config::site)},
+        {"workers", ranged(&Config::workers, 0, 256)},
+        {"queue", ranged(&Config::queue, 1, 100000)},
+        {"connections", ranged(&Config::connections, 1, 4096)},
+        {"waiting", ranged(&Config::waiting, 1, 100000)},
+        {"rate_per_minute", ranged(&Config::ratePerMinute, 0.001, 1e9)},
+        {"burst", ranged(&Config::burst, 1, 1e9)},
+        {"trusted_proxy", text(&Config::trustedProxy)},
+        {"read_timeout", ranged(&Config::readTimeout, 1, 3600)},
+        {"cpu_seconds", ranged(&Config::cpuSeconds, 0.001, 3600)},
+        {"max_ticks", ranged(&Config::maxTicks, 0, 144000)},
     };
     return table;
 }
@@ -70,7 +89,5 @@ Config parseConfig(const std::string& lines, const std::vector<std::string>& ove
         apply(config, text, "line " + std::to_string(n));
     }
     for (const auto& o : overrides) apply(config, o, "\"" + o + "\"");
-    if (config.ratePerMinute <= 0 || config.burst < 1) throw std::runtime_error("rate_per_minute must be above 0 and burst at least 1");
-    if (config.queue == 0 || config.connections == 0) throw std::runtime_error("queue and connections must be at least 1");
     return config;
 }

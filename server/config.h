@@ -1,6 +1,7 @@
 // The server's settings: one `key = value` a line in /etc/snowtrek-server.conf
 // (or the file given with --config), each of which the command line may
-// override as key=value. Every default is here and nowhere else.
+// override as key=value. Every default is here and nowhere else; each
+// number's range is beside its key in config.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,8 +14,14 @@ struct Config {
     std::string database = "sqlite:snowtrek.db";
     std::string site;          // a folder served at / beside the API; empty: none
     uint32_t workers = 0;      // verifying threads; 0: one per CPU
-    uint32_t queue = 64;       // runs waiting for a worker before 503
-    uint32_t connections = 64; // HTTP connections served at once
+    // Runs waiting for a worker before 503. Short, so that a run's receipt
+    // waits for at most a few runs before it (queue / workers runs' CPU time)
+    // and a client that finds the line full hears so at once.
+    uint32_t queue = 16;
+    uint32_t connections = 64; // HTTP requests served at once
+    // Connections accepted and waiting for their request's head; past this
+    // the one that has waited longest is answered 503 and closed.
+    uint32_t waiting = 1024;
     double ratePerMinute = 10; // submissions one address may make ...
     double burst = 5;          // ... and how many it may save up
     // The address of a trusted reverse proxy: a request from it is counted

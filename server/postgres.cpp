@@ -14,7 +14,7 @@ namespace {
 // Any number: the key of the lock that lets one server at a time migrate.
 constexpr int64_t migrationLock = 0x534e4f57;
 
-constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at";
+constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at, rules";
 
 RunRow readRow(const pqxx::row& r) {
     RunRow row;
@@ -24,11 +24,14 @@ RunRow readRow(const pqxx::row& r) {
     row.misses = r[3].as<int32_t>();
     row.ticks = uint32_t(r[4].as<int64_t>());
     row.date = r[5].as<std::string>();
+    row.rules = uint16_t(r[6].as<int32_t>());
     return row;
 }
 
-int64_t rankOf(pqxx::work& w, int64_t id, int32_t score) {
-    return w.exec_params1("SELECT COUNT(*) FROM runs WHERE score > $1 OR (score = $1 AND id < $2)", score, id)[0]
+// Its place among the runs of its rules version.
+int64_t rankOf(pqxx::work& w, const RunRow& run) {
+    return w.exec_params1("SELECT COUNT(*) FROM runs WHERE rules = $3 AND (score > $1 OR (score = $1 AND id < $2))",
+                          run.score, run.id, int32_t(run.rules))[0]
                .as<int64_t>() + 1;
 }
 
@@ -67,8 +70,21 @@ auto PostgresStore::withConnection(F work) {
         std::lock_guard lock(mutex);
         idle.push_back(std::move(c));
         return result;
+    } catch (const pqxx::broken_connection& e) {
+        // The connection is broken: it goes, and the next request makes a new one.
+        throw StoreDown(std::string("postgresql: ") + e.what());
+    } catch (const pqxx::transaction_rollback& e) {
+        // A deadlock or serialization failure with another server: try again.
+        throw StoreDown(std::string("postgresql: ") + e.what());
+    } catch (const pqxx::sql_error& e) {
+        // A statement cancelled (its timeout) or the server shutting down
+        // (class 57), a connection fault (08): try again. Anything else means
+        // the database answers, but not as it should (its table gone, no right
+        // to write), and trying again will not help.
+        const std::string state = e.sqlstate();
+        if (state.rfind("57", 0) == 0 || state.rfind("08", 0) == 0) throw StoreDown(std::string("postgresql: ") + e.what());
+        throw StoreFault(std::string("postgresql: ") + e.what());
     } catch (const pqxx::failure& e) {
-        // The connection may be broken: it goes, and the next request makes a new one.
         throw StoreDown(std::string("postgresql: ") + e.what());
     }
 }
@@ -92,30 +108,41 @@ void PostgresStore::migrate() {
     });
 }
 
-Receipt PostgresStore::add(const NewRun& run) {
+std::vector<Receipt> PostgresStore::addAll(const std::vector<NewRun>& runs) {
     return withConnection([&](pqxx::connection& c) {
         pqxx::work w(c);
-        Receipt receipt;
+        std::vector<Receipt> receipts(runs.size());
         // Two servers may take the same run at once: the unique hash lets one
         // insert it, and the other waits for that and then finds it.
-        const auto inserted = w.exec_params(
-            "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (inputs_hash) DO NOTHING RETURNING id",
-            run.inputsHash, run.name, run.score, run.misses, int64_t(run.ticks), run.date, pqxx::binarystring(run.replay));
-        receipt.stored = inserted.size() == 1;
-        receipt.run = readRow(w.exec_params1(std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = $1",
-                                             run.inputsHash));
-        receipt.run.rank = rankOf(w, receipt.run.id, receipt.run.score);
+        for (size_t i = 0; i < runs.size(); i++) {
+            const NewRun& run = runs[i];
+            const auto inserted = w.exec_params(
+                "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay, rules)"
+                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (inputs_hash) DO NOTHING RETURNING id",
+                run.inputsHash, run.name, run.score, run.misses, int64_t(run.ticks), run.date,
+                pqxx::binarystring(run.replay), int32_t(run.rules));
+            receipts[i].stored = inserted.size() == 1;
+        }
+        // Each run read back with its rank in one round trip.
+        const std::string readBack = std::string("SELECT ") + rowColumns +
+                                     ", (SELECT COUNT(*) FROM runs o WHERE o.rules = r.rules AND (o.score > r.score"
+                                     " OR (o.score = r.score AND o.id < r.id))) + 1 FROM runs r WHERE inputs_hash = $1";
+        for (size_t i = 0; i < runs.size(); i++) {
+            const pqxx::row row = w.exec_params1(readBack, runs[i].inputsHash);
+            receipts[i].run = readRow(row);
+            receipts[i].run.rank = row[7].as<int64_t>();
+        }
         w.commit();
-        return receipt;
+        return receipts;
     });
 }
 
-std::vector<RunRow> PostgresStore::top(int n) {
+std::vector<RunRow> PostgresStore::top(int n, uint16_t rules) {
     return withConnection([&](pqxx::connection& c) {
         pqxx::read_transaction w(c);
         std::vector<RunRow> rows;
-        for (const auto& r : w.exec_params(std::string("SELECT ") + rowColumns + " FROM runs ORDER BY score DESC, id LIMIT $1", n)) {
+        for (const auto& r : w.exec_params(std::string("SELECT ") + rowColumns +
+                                               " FROM runs WHERE rules = $2 ORDER BY score DESC, id LIMIT $1", n, int32_t(rules))) {
             rows.push_back(readRow(r));
             rows.back().rank = int64_t(rows.size());
         }
@@ -129,7 +156,7 @@ std::optional<RunRow> PostgresStore::run(int64_t id) {
         const auto r = w.exec_params(std::string("SELECT ") + rowColumns + " FROM runs WHERE id = $1", id);
         if (r.empty()) return std::nullopt;
         RunRow row = readRow(r[0]);
-        row.rank = rankOf(w, row.id, row.score);
+        row.rank = rankOf(w, row);
         return row;
     });
 }
@@ -145,7 +172,8 @@ std::optional<std::string> PostgresStore::replay(int64_t id) {
 
 void PostgresStore::ping() {
     withConnection([](pqxx::connection& c) {
-        pqxx::nontransaction(c).exec("SELECT 1");
+        // A read of the table: a database whose table has gone is not well.
+        pqxx::nontransaction(c).exec("SELECT id FROM runs ORDER BY id DESC LIMIT 1");
         return 0;
     });
 }

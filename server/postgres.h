@@ -18,8 +18,8 @@ struct PostgresStore {
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
 
-    Receipt add(const NewRun& run);
-    std::vector<RunRow> top(int n);
+    std::vector<Receipt> addAll(const std::vector<NewRun>& runs);  // one transaction
+    std::vector<RunRow> top(int n, uint16_t rules);
     std::optional<RunRow> run(int64_t id);
     std::optional<std::string> replay(int64_t id);
     void ping();

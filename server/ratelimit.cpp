@@ -1,7 +1,22 @@
 #include "ratelimit.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
+#include <cstring>
+
+std::string bucketOf(const std::string& address) {
+    in6_addr a6{};
+    if (inet_pton(AF_INET6, address.c_str(), &a6) != 1) return address;
+    char text[INET6_ADDRSTRLEN];
+    if (IN6_IS_ADDR_V4MAPPED(&a6)) {
+        in_addr a4{};
+        std::memcpy(&a4, &a6.s6_addr[12], 4);
+        return inet_ntop(AF_INET, &a4, text, sizeof text);
+    }
+    std::memset(&a6.s6_addr[8], 0, 8);
+    return std::string(inet_ntop(AF_INET6, &a6, text, sizeof text)) + "/64";
+}
 
 double RateLimit::refill(const Bucket& b, Clock::time_point now) const {
     const double minutes = std::chrono::duration<double>(now - b.at).count() / 60;

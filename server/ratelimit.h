@@ -6,6 +6,11 @@
 #include <string>
 #include <unordered_map>
 
+// The bucket an address is counted in: an IPv4 address alone, an IPv6 address
+// by its /64 (one subscriber's network holds 2^64 addresses), an IPv4 address
+// written as IPv6 (::ffff:a.b.c.d) as the IPv4 one. Anything else as it is.
+std::string bucketOf(const std::string& address);
+
 // `burst` submissions at once, then `perMinute` as they refill. Buckets that
 // have refilled are forgotten, so many addresses cost memory only while they
 // are actually limited.

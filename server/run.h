@@ -15,6 +15,7 @@ struct NewRun {
     uint32_t ticks = 0;
     std::string date;        // UTC, 2026-12-24T18:00:00Z
     std::string replay;      // the file as it was sent, for anyone to watch
+    uint16_t rules = 1;      // the rules version it was played under
 };
 
 // A run in the table. Runs rank by score, and among equal scores the one
@@ -27,6 +28,7 @@ struct RunRow {
     int32_t misses = 0;
     uint32_t ticks = 0;
     std::string date;
+    uint16_t rules = 1;
 };
 
 struct Receipt {
@@ -37,6 +39,13 @@ struct Receipt {
 // The database cannot be reached or refused a write for now: the client is told
 // to try again later (503), and the next request tries the database afresh.
 struct StoreDown : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The database is there but not as it should be: its file moved, deleted or
+// damaged, read-only, its table gone. Trying again will not help: the request
+// is answered 500, the reason goes to the log and /api/health says ok: false.
+struct StoreFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

@@ -18,6 +18,11 @@ inline constexpr const char* schemaSteps[] = {
     "  submitted_at TEXT NOT NULL,"
     "  replay {bytes} NOT NULL);"
     "CREATE INDEX runs_by_rank ON runs (score DESC, id);",
+    // 2: each run's rules version; the table ranks the runs of one version.
+    // Every run stored before is of rules 1.
+    "ALTER TABLE runs ADD COLUMN rules INTEGER NOT NULL DEFAULT 1;"
+    "DROP INDEX runs_by_rank;"
+    "CREATE INDEX runs_by_rank ON runs (rules, score DESC, id);",
 };
 
 // A step in one engine's words.

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "api.h"
+#include "connections.h"
 #include "site.h"
 #include "submit.h"
 
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <fstream>
 #include <iostream>
@@ -19,7 +21,7 @@ constexpr const char* usage =
     "usage: snowtrek-server [--config FILE] [key=value ...]   serve the leaderboard\n"
     "       snowtrek-server submit FILE NAME [URL]            submit a kept run\n"
     "Settings (docs/leaderboard.md): listen, port (0: any free port), database\n"
-    "(sqlite:PATH or postgresql://...), site, workers, queue, connections,\n"
+    "(sqlite:PATH or postgresql://...), site, workers, queue, connections, waiting,\n"
     "rate_per_minute, burst, trusted_proxy, read_timeout, cpu_seconds, max_ticks.\n";
 
 int serve(const Config& config, Verifier verify) {
@@ -31,19 +33,12 @@ int serve(const Config& config, Verifier verify) {
     RateLimit rateLimit{config.ratePerMinute, config.burst};
     Api api{config, store, pool, rateLimit};
 
-    httplib::Server http;
-    const uint32_t connections = config.connections;
-    http.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
-    // A client that goes quiet in the middle of a request, or between requests
-    // on a kept-alive connection, loses the connection after read_timeout.
-    http.set_read_timeout(config.readTimeout, 0);
-    http.set_write_timeout(config.readTimeout, 0);
-    http.set_keep_alive_timeout(config.readTimeout);
+    // Idle connections wait in a room of their own, not on a serving thread
+    // (connections.h); a request, once its head has come, has read_timeout to
+    // come whole.
+    LimitedServer http(config.connections, config.waiting, std::chrono::seconds(config.readTimeout));
     api.mount(http);
-    if (!config.site.empty()) {
-        if (!std::filesystem::is_directory(config.site)) throw std::runtime_error("site: no folder " + config.site);
-        Site{config.site}.mount(http);  // after the API, which it must not shadow
-    }
+    if (!config.site.empty()) Site::load(config.site).mount(http);  // after the API, which it must not shadow
 
     // cpp-httplib listens with a backlog of 5 connections; more clients than
     // that connecting at once would see their SYNs dropped and wait a second
@@ -75,6 +70,7 @@ int serve(const Config& config, Verifier verify) {
     });
     const bool ok = http.listen_after_bind();
     if (http.is_running()) http.stop();
+    http.drain();
     // Wake the signal thread if it still waits, so that it can be joined.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();
@@ -92,6 +88,12 @@ int serverMain(int argc, char** argv, Verifier verify) {
     sigaddset(&set, SIGINT);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Each waiting connection holds a file descriptor: take all the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {

@@ -4,15 +4,26 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <iostream>
+
 namespace {
+
+// What an error of SQLite's is to the server: a moment's contention the
+// client may retry (503), or a store that is not as it should be (500).
+[[noreturn]] void fail(sqlite3* db) {
+    const std::string why = std::string("sqlite: ") + sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_INTERRUPT) throw StoreDown(why);
+    throw StoreFault(why);
+}
 
 // A prepared statement that finalizes itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
 
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw StoreDown(std::string("sqlite: ") + sqlite3_errmsg(db));
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(db);
     }
     ~Statement() { sqlite3_finalize(stmt); }
     Statement(const Statement&) = delete;
@@ -32,7 +43,7 @@ struct Statement {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreDown(std::string("sqlite: ") + sqlite3_errmsg(sqlite3_db_handle(stmt)));
+        fail(sqlite3_db_handle(stmt));
     }
     int64_t integer(int col) { return sqlite3_column_int64(stmt, col); }
     std::string text(int col) {
@@ -41,7 +52,7 @@ struct Statement {
     }
 };
 
-constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at";
+constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at, rules";
 
 RunRow readRow(Statement& s) {
     RunRow r;
@@ -51,12 +62,16 @@ RunRow readRow(Statement& s) {
     r.misses = int32_t(s.integer(3));
     r.ticks = uint32_t(s.integer(4));
     r.date = s.text(5);
+    r.rules = uint16_t(s.integer(6));
     return r;
 }
 
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        std::cerr << "snowtrek-server: " << path << " does not exist: a new, empty table is made there\n";
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -66,10 +81,18 @@ SqliteStore::SqliteStore(const std::string& path) {
         // Another process (a second server, the sqlite3 shell) may hold the
         // file for a moment: wait for it rather than fail.
         sqlite3_busy_timeout(db, 5000);
+        // SQLite opens a file it may not write read-only, and every write
+        // would fail later: refuse it now.
+        if (sqlite3_db_readonly(db, "main") == 1) throw std::runtime_error("read-only: the server must be able to write to it");
         exec("PRAGMA journal_mode = WAL");
         // A receipt promises the run is kept: each commit reaches the disk first.
         exec("PRAGMA synchronous = FULL");
         migrate();
+        // A file damaged while no server had it open: refused now, not met
+        // run by run. (Damage done behind SQLite's back while the server runs
+        // shows only when SQLite reads the damaged pages.)
+        Statement quick(db, "PRAGMA quick_check");
+        if (quick.step() && quick.text(0) != "ok") throw StoreFault("damaged: " + quick.text(0));
     } catch (const std::exception& e) {
         sqlite3_close(db);
         throw std::runtime_error(path + ": " + e.what());
@@ -79,21 +102,26 @@ SqliteStore::SqliteStore(const std::string& path) {
 SqliteStore::~SqliteStore() { sqlite3_close(db); }
 
 void SqliteStore::exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string why = error ? error : sqlite3_errmsg(db);
-        sqlite3_free(error);
-        throw StoreDown("sqlite: " + why);
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db);
+}
+
+void SqliteStore::check() {
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        throw StoreFault("sqlite: the database file was moved or deleted while the server ran");
+    Statement(db, "SELECT id FROM runs ORDER BY id DESC LIMIT 1").step();
 }
 
 void SqliteStore::migrate() {
     exec("BEGIN IMMEDIATE");
     try {
         exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-        Statement current(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
-        current.step();
-        const int64_t have = current.integer(0);
+        int64_t have = 0;
+        {  // finalized before the steps: an open statement locks the tables they change
+            Statement current(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+            current.step();
+            have = current.integer(0);
+        }
         const int64_t known = int64_t(std::size(schemaSteps));
         if (have > known) throw std::runtime_error("the database's schema (version " + std::to_string(have) +
                                                    ") is newer than this server's (" + std::to_string(known) + ")");
@@ -108,39 +136,47 @@ void SqliteStore::migrate() {
     }
 }
 
-int64_t SqliteStore::rankOf(int64_t id, int32_t score) {
-    Statement s(db, "SELECT COUNT(*) FROM runs WHERE score > ?1 OR (score = ?1 AND id < ?2)");
-    s.bind(1, score).bind(2, id).step();
+int64_t SqliteStore::rankOf(const RunRow& run) {
+    Statement s(db, "SELECT COUNT(*) FROM runs WHERE rules = ?3 AND (score > ?1 OR (score = ?1 AND id < ?2))");
+    s.bind(1, run.score).bind(2, run.id).bind(3, run.rules).step();
     return s.integer(0) + 1;
 }
 
-Receipt SqliteStore::add(const NewRun& run) {
+std::vector<Receipt> SqliteStore::addAll(const std::vector<NewRun>& runs) {
     std::lock_guard lock(mutex);
+    check();
     exec("BEGIN IMMEDIATE");
     try {
-        Receipt receipt;
-        Statement insert(db, "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay)"
-                             " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (inputs_hash) DO NOTHING");
-        insert.bind(1, run.inputsHash).bind(2, run.name).bind(3, run.score).bind(4, run.misses)
-            .bind(5, run.ticks).bind(6, run.date).blob(7, run.replay).step();
-        receipt.stored = sqlite3_changes(db) == 1;
-        Statement existing(db, (std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = ?").c_str());
-        existing.bind(1, run.inputsHash);
-        if (!existing.step()) throw StoreDown("sqlite: the run vanished within its own transaction");
-        receipt.run = readRow(existing);
-        receipt.run.rank = rankOf(receipt.run.id, receipt.run.score);
+        std::vector<Receipt> receipts(runs.size());
+        for (size_t i = 0; i < runs.size(); i++) {
+            const NewRun& run = runs[i];
+            Statement insert(db, "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay, rules)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (inputs_hash) DO NOTHING");
+            insert.bind(1, run.inputsHash).bind(2, run.name).bind(3, run.score).bind(4, run.misses)
+                .bind(5, run.ticks).bind(6, run.date).blob(7, run.replay).bind(8, run.rules).step();
+            receipts[i].stored = sqlite3_changes(db) == 1;
+        }
+        for (size_t i = 0; i < runs.size(); i++) {
+            Statement existing(db, (std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = ?").c_str());
+            existing.bind(1, runs[i].inputsHash);
+            if (!existing.step()) throw StoreFault("sqlite: the run vanished within its own transaction");
+            receipts[i].run = readRow(existing);
+            receipts[i].run.rank = rankOf(receipts[i].run);
+        }
         exec("COMMIT");
-        return receipt;
+        // Committed into a file nobody will open again is not kept.
+        check();
+        return receipts;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
-std::vector<RunRow> SqliteStore::top(int n) {
+std::vector<RunRow> SqliteStore::top(int n, uint16_t rules) {
     std::lock_guard lock(mutex);
-    Statement s(db, (std::string("SELECT ") + rowColumns + " FROM runs ORDER BY score DESC, id LIMIT ?").c_str());
-    s.bind(1, n);
+    Statement s(db, (std::string("SELECT ") + rowColumns + " FROM runs WHERE rules = ? ORDER BY score DESC, id LIMIT ?").c_str());
+    s.bind(1, rules).bind(2, n);
     std::vector<RunRow> rows;
     while (s.step()) {
         rows.push_back(readRow(s));
@@ -155,7 +191,7 @@ std::optional<RunRow> SqliteStore::run(int64_t id) {
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     RunRow row = readRow(s);
-    row.rank = rankOf(row.id, row.score);
+    row.rank = rankOf(row);
     return row;
 }
 
@@ -169,7 +205,7 @@ std::optional<std::string> SqliteStore::replay(int64_t id) {
 
 void SqliteStore::ping() {
     std::lock_guard lock(mutex);
-    Statement(db, "SELECT 1 FROM schema_version LIMIT 1").step();
+    check();
 }
 
 std::string SqliteStore::integrity() {

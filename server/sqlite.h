@@ -15,8 +15,10 @@ struct SqliteStore {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    Receipt add(const NewRun& run);
-    std::vector<RunRow> top(int n);
+    // Stores the runs in one transaction: a receipt for each, in order, once
+    // it has committed.
+    std::vector<Receipt> addAll(const std::vector<NewRun>& runs);
+    std::vector<RunRow> top(int n, uint16_t rules);
     std::optional<RunRow> run(int64_t id);
     std::optional<std::string> replay(int64_t id);
     void ping();
@@ -29,5 +31,7 @@ private:
 
     void exec(const char* sql);
     void migrate();
-    int64_t rankOf(int64_t id, int32_t score);
+    int64_t rankOf(const RunRow& run);  // among the runs of its rules version
+    // Throws StoreFault when the file has moved or gone, or its table cannot be read.
+    void check();
 };

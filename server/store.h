@@ -7,11 +7,27 @@
 #include "run.h"
 #include "sqlite.h"
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <variant>
+
+// Runs that reach the store while a transaction is committing wait for it and
+// then go in together, in one transaction: one sync to disk for many runs.
+// Each caller still gets its receipt only after the commit that holds its run.
+struct GroupCommit {
+    std::mutex mutex;
+    struct Pending {
+        NewRun run;
+        std::promise<Receipt> receipt;
+    };
+    std::vector<Pending> line;
+    bool committing = false;
+};
 
 struct Store {
     std::variant<std::unique_ptr<SqliteStore>, std::unique_ptr<PostgresStore>> engine;
+    std::unique_ptr<GroupCommit> group = std::make_unique<GroupCommit>();
 
     // sqlite:PATH or postgresql://... (postgres://... too). Throws
     // std::runtime_error when the setting names neither or the schema cannot be made.
@@ -20,8 +36,10 @@ struct Store {
     template <typename F>
     auto with(F f) { return std::visit([&](auto& s) { return f(*s); }, engine); }
 
-    Receipt add(const NewRun& run) { return with([&](auto& s) { return s.add(run); }); }
-    std::vector<RunRow> top(int n) { return with([&](auto& s) { return s.top(n); }); }
+    // Stores the run with the others that come meanwhile (GroupCommit); its
+    // receipt once they have committed. Throws StoreDown or StoreFault.
+    Receipt add(const NewRun& run);
+    std::vector<RunRow> top(int n, uint16_t rules) { return with([&](auto& s) { return s.top(n, rules); }); }
     std::optional<RunRow> run(int64_t id) { return with([&](auto& s) { return s.run(id); }); }
     std::optional<std::string> replay(int64_t id) { return with([&](auto& s) { return s.replay(id); }); }
     void ping() { with([](auto& s) { s.ping(); }); }

@@ -2,6 +2,8 @@
 // makes. The server never trusts a number a client sends; it ranks only what a
 // run plays to when the game's own code plays it again.
 #pragma once
+#include "game/rules.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,8 +17,14 @@ struct Budget {
     double cpuSeconds = 5.0;
 };
 
+// The rules version whose runs the table ranks: the game's own, the only one
+// its verifier plays. A run is stored with the rules it was played under, and
+// runs of other versions stay stored and downloadable but off the table.
+constexpr uint16_t rulesRanked = rulesVersion;
+
 struct Verdict {
     bool ok = false;
+    uint16_t rules = rulesRanked;  // the rules version the run was played under
     int32_t score = 0;
     int32_t misses = 0;
     uint32_t ticks = 0;

@@ -7,19 +7,20 @@
 
 namespace {
 
-// The bytes that make a run what it is: the file's fields less those that
-// cannot change what it plays to (the date, the pauses between ticks) and
-// those it is checked against (the state hashes, the claimed result). Two files
-// of one run give the same bytes.
+// The bytes that make a run what it is: its start and the inputs of its ticks,
+// as the file's body holds them before compression (so they do not depend on
+// the zlib that packed the file), less what cannot change what it plays to (the
+// pauses between ticks) and what it is checked against (the state hashes, the
+// claimed result). Two files of one run give the same bytes.
 std::string inputsOf(const Replay& r) {
     Replay key = r;
-    key.date = 0;
     key.events.clear();
     key.checkpoints.clear();
     key.score = key.misses = 0;
     key.ending = Replay::quit;
-    const std::vector<uint8_t> bytes = writeReplay(key);
-    return std::string(bytes.begin(), bytes.end());
+    // The same inputs under other rules are another run.
+    const std::vector<uint8_t> bytes = replayBody(key);
+    return std::to_string(r.rules) + ":" + std::string(bytes.begin(), bytes.end());
 }
 
 Verdict refused(std::string reason) {
@@ -55,6 +56,7 @@ Verdict verifyRun(std::string_view file, const Budget& budget) {
 
     Verdict v;
     v.ok = true;
+    v.rules = r.rules;
     v.score = game->score;
     v.misses = game->misses;
     v.ticks = r.ticks();

@@ -260,11 +260,16 @@ std::string readReplay(const uint8_t* data, size_t size, Replay& r) {
 
     std::vector<uint8_t> plain(plainSize);
     uLongf unpacked = plainSize;
-    if (uncompress(plain.data(), &unpacked, in.at, packedSize) != Z_OK || unpacked != plainSize)
+    uLong consumed = packedSize;
+    if (uncompress2(plain.data(), &unpacked, in.at, &consumed) != Z_OK || unpacked != plainSize)
         return "damaged: its body does not decompress to its size";
+    // The CRC covers whatever follows the zlib stream: nothing may.
+    if (consumed != packedSize) return "bytes after the end of its compressed body";
     if (std::string trouble = readBody(In{plain.data(), plain.size()}, r); !trouble.empty()) return trouble;
     return replayReachable(r);
 }
+
+std::vector<uint8_t> replayBody(const Replay& r) { return body(r); }
 
 std::string readReplayFile(const std::string& path, Replay& r) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

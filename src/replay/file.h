@@ -27,6 +27,8 @@ struct Replay : Run {
 
 // The file's bytes.
 std::vector<uint8_t> writeReplay(const Replay& replay);
+// The body before it is compressed: the start, the ticks' inputs and the checks.
+std::vector<uint8_t> replayBody(const Replay& replay);
 
 // Reads a replay from `size` bytes; "" when it is whole, recorded under this
 // build's rules and could come from a real game, else the reason in one line

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <chrono>
 #include <future>
@@ -147,6 +148,19 @@ TEST(Api, BadInputIsRefusedWithItsReasonAndChangesNothing) {
         {"a right-to-left override", "POST", "/api/runs?name=a%E2%80%AEb", good, 400, "control"},
         {"invalid UTF-8", "POST", "/api/runs?name=a%FFb", good, 400, "UTF-8"},
         {"an overlong slash", "POST", "/api/runs?name=a%C0%AFb", good, 400, "UTF-8"},
+        {"spaces only", "POST", "/api/runs?name=%20%20%20", good, 400, "no visible"},
+        {"no-break spaces only", "POST", "/api/runs?name=%C2%A0%C2%A0", good, 400, "no visible"},
+        {"a zero-width space", "POST", "/api/runs?name=%E2%80%8B", good, 400, "invisible"},
+        {"a byte order mark", "POST", "/api/runs?name=a%EF%BB%BF", good, 400, "invisible"},
+        {"a tag character", "POST", "/api/runs?name=a%F3%A0%80%81", good, 400, "invisible"},
+        {"U+FFFF", "POST", "/api/runs?name=a%EF%BF%BF", good, 400, "noncharacter"},
+        {"an unassigned code point", "POST", "/api/runs?name=a%CD%B8", good, 400, "unassigned"},
+        {"a private-use character", "POST", "/api/runs?name=a%EE%80%80", good, 400, "private-use"},
+        {"a left-to-right mark", "POST", "/api/runs?name=a%E2%80%8E", good, 400, "control"},
+        {"a right-to-left mark", "POST", "/api/runs?name=a%E2%80%8F", good, 400, "control"},
+        {"an Arabic letter mark", "POST", "/api/runs?name=a%D8%9C", good, 400, "control"},
+        {"15 combining marks on one letter", "POST", "/api/runs?name=a", good, 400, "marks"},
+        {"17 characters after the mapping", "POST", "/api/runs?name=%EF%AC%80abcdefghijklmno", good, 400, "longer than 16"},
         {"an unknown path", "GET", "/api/nothing", "", 404, "no such path"},
         {"an unknown run", "GET", "/api/runs/999999", "", 404, "no such run"},
         {"an unknown replay", "GET", "/api/runs/999999/replay", "", 404, "no such run"},
@@ -164,6 +178,8 @@ TEST(Api, BadInputIsRefusedWithItsReasonAndChangesNothing) {
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
         if (std::string(c.what) == "17 characters of two bytes") c.path += seventeen;
+        if (std::string(c.what) == "15 combining marks on one letter")
+            for (int i = 0; i < 15; i++) c.path += "%CC%81";
         auto client = s.client();
         httplib::Result res = c.method == "GET"      ? client.Get(c.path)
                               : c.method == "POST"   ? client.Post(c.path, c.body, "application/octet-stream")
@@ -183,18 +199,29 @@ TEST(Api, BadInputIsRefusedWithItsReasonAndChangesNothing) {
     EXPECT_EQ(top["runs"][0]["name"], "kept");
 }
 
-TEST(Api, NamesAreKeptAsGiven) {
+// Names are stored as the nickname rules make them: most as given, full-width
+// letters as the usual ones, spaces of any kind as one plain space, trimmed.
+TEST(Api, NamesAreStoredAsTheNicknameRulesMakeThem) {
     Server s(unlimited);
-    const std::string names[] = {"<b>\"&'</b>", "Zoë ❄ 雪", "ééééééééééééééée", "a b", "🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅"};
+    const std::pair<std::string, std::string> names[] = {
+        {"<b>\"&'</b>", "<b>\"&'</b>"},
+        {"Zoë ❄ 雪", "Zoë ❄ 雪"},
+        {"ééééééééééééééée", "ééééééééééééééée"},
+        {"a b", "a b"},
+        {"🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅", "🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅🎅"},
+        {"Ｈｏｌｌｙ", "Holly"},
+        {"  Ivy \u00a0\u3000 Oak  ", "Ivy Oak"},
+        {"e\u0301", "\u00e9"},
+    };
     int i = 0;
-    for (const auto& name : names) {
-        SCOPED_TRACE(name);
+    for (const auto& [given, stored] : names) {
+        SCOPED_TRACE(given);
         i++;
-        const auto res = s.submit(fakeRun("name" + std::to_string(i), 100 * i), name);
+        const auto res = s.submit(fakeRun("name" + std::to_string(i), 100 * i), given);
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 201) << res->body;
-        EXPECT_EQ(json::parse(res->body)["name"], name);
-        EXPECT_EQ(s.get("/api/runs/" + std::to_string(json::parse(res->body)["id"].get<int64_t>()))["name"], name);
+        EXPECT_EQ(json::parse(res->body)["name"], stored);
+        EXPECT_EQ(s.get("/api/runs/" + std::to_string(json::parse(res->body)["id"].get<int64_t>()))["name"], stored);
     }
 }
 
@@ -220,6 +247,69 @@ TEST(Api, SubmissionsAreLimitedPerAddress) {
         EXPECT_LE(retry, 6);  // one token at 10 a minute
         // Reading is not limited, and the refused run is not on the table.
         EXPECT_EQ(s.get("/api/top?n=100")["runs"].size(), size_t(c.allowed));
+    }
+}
+
+// A submission the cheap checks refuse costs no token; an IPv6 client's
+// bucket is its /64, so new addresses in one network gain nothing.
+TEST(Api, OnlyAcceptedSubmissionsSpendTokensAndIPv6CountsByItsNetwork) {
+    Server s({"rate_per_minute=10", "burst=2", "trusted_proxy=127.0.0.1"});
+    const auto from = [&](const std::string& address, const std::string& file, const std::string& name) {
+        return s.client().Post(httplib::append_query_params("/api/runs", {{"name", name}}),
+                               {{"X-Forwarded-For", address}}, file, "application/octet-stream");
+    };
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(from("192.0.2.1", fakeRun("bad" + std::to_string(i), 1), "\u200b")->status, 400);
+        EXPECT_EQ(from("192.0.2.1", "", "ok")->status, 422);
+    }
+    EXPECT_EQ(from("192.0.2.1", fakeRun("v4a", 1), "ok")->status, 201);
+    EXPECT_EQ(from("::ffff:192.0.2.1", fakeRun("v4b", 1), "ok")->status, 201);
+    EXPECT_EQ(from("192.0.2.1", fakeRun("v4c", 1), "ok")->status, 429);
+
+    EXPECT_EQ(from("2001:db8:0:1::1", fakeRun("v6a", 1), "ok")->status, 201);
+    EXPECT_EQ(from("2001:db8:0:1:ffff::2", fakeRun("v6b", 1), "ok")->status, 201);
+    EXPECT_EQ(from("2001:db8:0:1:abcd::3", fakeRun("v6c", 1), "ok")->status, 429);
+    EXPECT_EQ(from("2001:db8:0:2::1", fakeRun("v6d", 1), "ok")->status, 201);
+}
+
+// Each run says its rules version; the table holds only the ranked version's
+// runs, and a run of another stays there to fetch and watch.
+TEST(Api, TheTableRanksOneRulesVersionAndKeepsTheOthers) {
+    Server s(unlimited);
+    const auto ranked = s.submit(fakeRun("ranked", 100), "now");
+    std::string other = fakeRun("other", 900);
+    other.replace(other.find("end\n"), 4, "rules 7\nend\n");
+    const auto older = s.submit(other, "then");
+    ASSERT_TRUE(ranked && older);
+    ASSERT_EQ(ranked->status, 201) << ranked->body;
+    ASSERT_EQ(older->status, 201) << older->body;
+    EXPECT_EQ(json::parse(ranked->body)["rules"], 1);
+    const json top = s.get("/api/top");
+    ASSERT_EQ(top["runs"].size(), 1u);
+    EXPECT_EQ(top["runs"][0]["name"], "now");
+    EXPECT_EQ(top["runs"][0]["rules"], 1);
+    const std::string id = std::to_string(json::parse(older->body)["id"].get<int64_t>());
+    EXPECT_EQ(s.get("/api/runs/" + id)["rules"], 7);
+    const auto replay = s.client().Get("/api/runs/" + id + "/replay");
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->body, other);
+}
+
+// Settings out of their range stop the server at start with a line naming the key.
+TEST(Api, SettingsOutOfRangeAreRefusedAtStart) {
+    for (const std::string setting : {"rate_per_minute=nan", "burst=inf", "cpu_seconds=-1", "cpu_seconds=nan",
+                                      "workers=100000", "read_timeout=0", "queue=0", "waiting=0"}) {
+        SCOPED_TRACE(setting);
+        const std::string command = fakeServerBinary() + " port=0 database=sqlite:/nonexistent/x.db " + setting + " 2>&1";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_TRUE(out);
+        std::string text;
+        char buf[256];
+        while (fgets(buf, sizeof buf, out)) text += buf;
+        const int status = pclose(out);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(text.find(setting.substr(0, setting.find('='))), std::string::npos) << text;
+        EXPECT_EQ(text.find("listening"), std::string::npos) << text;
     }
 }
 
@@ -294,35 +384,48 @@ TEST(Api, AHalfSentRequestLosesItsConnection) {
 }
 
 TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
-    TempDir site;
-    const auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(site.path + "/" + name, std::ios::binary) << bytes;
+    TempDir site, elsewhere;
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
     };
-    write("index.html", "<p>page</p>");
-    write("game.js", "plain");
-    write("game.js.br", std::string("BR\0\x01", 4));
-    write("game.js.gz", std::string("\x1f\x8bGZ", 4));
-    write("game.wasm", "wasm");
-    // A file beside the site's folder, which no path may reach.
-    const std::string beside = site.path + ".secret";
-    std::ofstream(beside) << "secret";
-    const std::string outside = "/../" + beside.substr(beside.rfind('/') + 1);
+    write(site.path + "/index.html", "<p>page</p>");
+    write(site.path + "/game.js", "plain");
+    write(site.path + "/game.js.br", std::string("BR\0\x01", 4));
+    write(site.path + "/game.js.gz", std::string("\x1f\x8bGZ", 4));
+    write(site.path + "/game.wasm", "wasm");
+    write(site.path + "/app.js", "app");
+    std::filesystem::create_directory(site.path + "/sub");
+    write(site.path + "/sub/page.mjs", "module");
+    // Files outside the site's folder, which no path may reach, even by a link
+    // inside the folder or one its packed copy makes.
+    write(elsewhere.path + "/secret", "secret");
+    std::filesystem::create_directory(site.path + "/leak");
+    std::filesystem::create_symlink(elsewhere.path + "/secret", site.path + "/leak/index.html");
+    std::filesystem::create_symlink(elsewhere.path + "/secret", site.path + "/app.js.gz");
+    const std::string outside = "/../" + elsewhere.path.substr(elsewhere.path.rfind('/') + 1) + "/secret";
     Server s({"site=" + site.path});
     struct Case {
         std::string path, acceptEncoding;
         int status;
         std::string body, type, encoding;
     };
+    const std::string js = "text/javascript; charset=utf-8";
     const Case cases[] = {
         {"/", "", 200, "<p>page</p>", "text/html; charset=utf-8", ""},
-        {"/game.js", "gzip, deflate, br", 200, std::string("BR\0\x01", 4), "text/javascript", "br"},
-        {"/game.js", "gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
-        {"/game.js", "br;q=0, gzip", 200, std::string("\x1f\x8bGZ", 4), "text/javascript", "gzip"},
-        {"/game.js", "", 200, "plain", "text/javascript", ""},
+        {"/game.js", "gzip, deflate, br", 200, std::string("BR\0\x01", 4), js, "br"},
+        {"/game.js", "gzip", 200, std::string("\x1f\x8bGZ", 4), js, "gzip"},
+        {"/game.js", "br;q=0, gzip", 200, std::string("\x1f\x8bGZ", 4), js, "gzip"},
+        {"/game.js", "", 200, "plain", js, ""},
         {"/game.wasm", "br", 200, "wasm", "application/wasm", ""},
+        {"/sub/page.mjs", "", 200, "module", js, ""},
+        {"/app.js", "gzip", 200, "app", js, ""},
         {"/missing.js", "", 404, "", "", ""},
+        {"/leak/", "", 404, "", "", ""},
+        {"/leak/index.html", "", 404, "", "", ""},
         {outside, "", 404, "", "", ""},
-        {"/%2e%2e/" + outside.substr(4), "", 404, "", "", ""},
+        {"/%2e%2e" + outside.substr(3), "", 404, "", "", ""},
+        {"/index.html%00.png", "", 400, "", "", ""},
+        {"/sub%5cpage.mjs", "", 400, "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + c.acceptEncoding);
@@ -333,15 +436,100 @@ TEST(Api, ServesTheSiteBesideTheApiWithItsPackedCopies) {
         const auto res = client.Get(c.path, headers);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->body.find("secret"), std::string::npos);
         if (c.status != 200) continue;
         EXPECT_EQ(res->body, c.body);
         EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
         EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
         EXPECT_EQ(res->get_header_value("X-Snowtrek-Leaderboard"), "api/");  // the page looks for its table there
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_EQ(res->get_header_value("Cache-Control"), "no-cache");
     }
+    // The game's files asked for by their version may be kept; an unchanged file costs a 304.
+    auto client = s.client();
+    const auto versioned = client.Get("/game.wasm?v=3");
+    ASSERT_TRUE(versioned);
+    EXPECT_EQ(versioned->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    const auto unchanged = client.Get("/game.wasm", {{"If-None-Match", versioned->get_header_value("ETag")}});
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->status, 304);
     EXPECT_EQ(s.get("/api/health")["ok"], true);
     EXPECT_EQ(s.client().Get("/api/nothing")->status, 404);
-    std::remove(beside.c_str());
+}
+
+// What the server answers to a request written as raw bytes: its status, or
+// 0 when it closed the connection without one.
+int rawStatus(int port, const std::string& request) {
+    const int fd = connectTo(port);
+    if (fd < 0) return -1;
+    for (size_t sent = 0; sent < request.size();) {
+        const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+    std::string answer;
+    char buf[4096];
+    for (ssize_t n; answer.size() < 12 && (n = read(fd, buf, sizeof buf)) > 0;) answer.append(buf, size_t(n));
+    close(fd);
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+// Every limit holds however the body or the head is sent.
+TEST(Api, BodiesAndHeadsPastTheLimitsAreRefusedUnread) {
+    Server s(unlimited);
+    const std::string head = "POST /api/runs?name=eve HTTP/1.1\r\nHost: x\r\n";
+    const std::string body(64 * 1024 + 1, 'x');
+    std::string manyLines = "GET /api/health HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 100; i++) manyLines += "X-Line-" + std::to_string(i) + ": y\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"a chunked body of 64 KB + 1", head + "Transfer-Encoding: chunked\r\n\r\n10001\r\n" + body + "\r\n0\r\n\r\n", 411},
+        {"a small chunked body", head + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 411},
+        {"a gzip body", head + "Content-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd", 415},
+        {"a deflate body", head + "Content-Encoding: deflate\r\nContent-Length: 4\r\n\r\nabcd", 415},
+        {"a length of a terabyte", head + "Content-Length: 1000000000000\r\n\r\nabcd", 413},
+        {"100 header lines", manyLines + "\r\n", 431},
+        {"a header of 20 KB", "GET /api/health HTTP/1.1\r\nX-Big: " + std::string(20 * 1024, 'y') + "\r\n\r\n", 431},
+        {"a request line of 20 KB", "GET /" + std::string(20 * 1024, 'y') + " HTTP/1.1\r\n\r\n", 431},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rawStatus(s.process.port, c.request), c.status);
+    }
+    EXPECT_EQ(s.get("/api/top")["runs"].size(), 0u);
+    EXPECT_EQ(s.get("/api/health")["ok"], true);
+}
+
+// Idle connections wait in a room of their own: a client that sends its
+// request is answered however many there are, and past the room's size the
+// longest waiting are closed with a 503.
+TEST(Api, IdleConnectionsNeverHoldUpARequest) {
+    Server s({"waiting=100", "connections=4", "read_timeout=30"});
+    std::vector<int> idle;
+    for (int i = 0; i < 300; i++) {
+        const int fd = connectTo(s.process.port);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+    }
+    // Half-sent heads too, one byte now and then.
+    for (int i = 0; i < 8; i++) ASSERT_EQ(write(idle[size_t(200 + i)], "G", 1), 1);
+    auto client = s.client();
+    client.set_read_timeout(5, 0);
+    for (int i = 0; i < 5; i++) {
+        const auto res = client.Get("/api/health");
+        ASSERT_TRUE(res) << "no answer with 300 idle connections open";
+        EXPECT_EQ(res->status, 200);
+    }
+    // The first connections waited longest and went first.
+    char buf[64] = {};
+    EXPECT_GT(read(idle[0], buf, sizeof buf - 1), 0);
+    EXPECT_EQ(std::string(buf).substr(0, 12), "HTTP/1.1 503");
+    for (int fd : idle) close(fd);
 }
 
 TEST(Api, HealthNamesTheEngine) {

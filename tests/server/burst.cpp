@@ -31,6 +31,7 @@ void Burst::run(double seconds) {
                 s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 if (res) {
                     s.status = res->status;
+                    s.retryAfter = res->get_header_value("Retry-After");
                     const auto body = nlohmann::json::parse(res->body, nullptr, false);
                     if (body.is_object() && body.contains("id")) {
                         s.id = body["id"];

@@ -16,6 +16,7 @@ struct Sent {
     int64_t id = 0;  // from the receipt
     int64_t rank = 0;
     double seconds = 0;
+    std::string retryAfter;  // the header, when the answer has it
 };
 
 struct Burst {

@@ -9,6 +9,7 @@
 //   score N            the score the file claims
 //   ticks N
 //   busy MS            the playing takes MS milliseconds of CPU time
+//   rules N            the rules version it was played under (the ranked one unless given)
 //   end
 #include "fake_verifier.h"
 
@@ -74,6 +75,7 @@ Verdict fakeVerify(std::string_view file, const Budget& budget) {
     v.ok = true;
     v.score = int32_t(number("plays"));
     v.ticks = uint32_t(number("ticks"));
-    v.inputs = field["inputs"];
+    if (field.count("rules")) v.rules = uint16_t(number("rules"));
+    v.inputs = field["rules"] + ":" + field["inputs"];
     return v;
 }

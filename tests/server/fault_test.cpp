@@ -10,7 +10,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <pqxx/pqxx>
+
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -33,7 +36,7 @@ ServerProcess startServer(const std::string& database, const std::string& dir, i
 
 // Every run in the store is whole: its replay plays to the score it is ranked by.
 void expectWhole(Store& store) {
-    const auto rows = store.top(1 << 30);
+    const auto rows = store.top(1 << 30, rulesRanked);
     for (const auto& row : rows) {
         const auto file = store.replay(row.id);
         ASSERT_TRUE(file) << row.id;
@@ -89,6 +92,35 @@ TEST(Fault, KilledMidBurstKeepsEveryReceipt) {
     after.url = burst.url;
     after.run(1);
     EXPECT_GT(after.answered(201).size(), 0u);
+}
+
+// A store deleted (SQLite) or whose table is dropped (PostgreSQL) while the
+// server runs: no receipt, 500 with the reason in the log, health not ok.
+TEST(Fault, AStoreThatVanishesGivesNoReceipt) {
+    TempDir dir;
+    const std::string database = testDatabase("vanished", dir.path);
+    ServerProcess server = startServer(database, dir.path);
+    httplib::Client client(server.url());
+    const auto post = [&](const std::string& inputs) {
+        return client.Post("/api/runs?name=v", fakeRun(inputs, 100), "application/octet-stream");
+    };
+    ASSERT_EQ(post("before")->status, 201);
+    if (onPostgres()) {
+        pqxx::connection c(database);
+        pqxx::nontransaction(c).exec("DROP TABLE runs");
+    } else {
+        for (const char* ext : {"", "-wal", "-shm"}) std::remove((database.substr(7) + ext).c_str());
+    }
+    const auto after = post("after");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 500) << after->body;
+    const auto health = client.Get("/api/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 500);
+    EXPECT_EQ(json::parse(health->body)["ok"], false);
+    std::ifstream log(server.log);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(onPostgres() ? "runs\" does not exist" : "moved or deleted"), std::string::npos) << text;
 }
 
 TEST(Fault, ADatabaseThatGoesAwayAnswers503AndComesBack) {
@@ -158,7 +190,7 @@ TEST(Fault, TwoServersOnOneDatabaseKeepOneRanking) {
     // Both servers show the one table.
     EXPECT_EQ(fetch(a.url(), "/api/top?n=100"), fetch(b.url(), "/api/top?n=100"));
     Store store = Store::open(database);
-    EXPECT_EQ(store.top(1 << 30).size(), idsOf.size());
+    EXPECT_EQ(store.top(1 << 30, rulesRanked).size(), idsOf.size());
 }
 
 }  // namespace

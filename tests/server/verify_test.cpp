@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 using nlohmann::json;
 
@@ -111,6 +112,56 @@ TEST_F(RealServer, RefusesARunLongerThanItsLimitUnplayed) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 422) << res->body;
     EXPECT_NE(res->body.find("longer than"), std::string::npos) << res->body;
+}
+
+// The file with its compressed body replaced by `packed`, its sizes and
+// checksum made right again.
+std::string repacked(const std::string& file, const std::string& packed) {
+    // The header (docs/replay.md) is 52 bytes and ends with the packed size.
+    constexpr size_t headerSize = 52;
+    const auto putU32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; i++) s += char(v >> (8 * i));
+    };
+    std::string out = file.substr(0, headerSize - 4);
+    putU32(out, uint32_t(packed.size()));
+    out += packed;
+    putU32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.data()), uInt(out.size()))));
+    return out;
+}
+
+std::string packedBodyOf(const std::string& file, int level) {
+    const std::vector<uint8_t> body = replayBody([&] {
+        Replay r;
+        readReplay(reinterpret_cast<const uint8_t*>(file.data()), file.size(), r);
+        return r;
+    }());
+    uLongf size = compressBound(uLong(body.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, body.data(), uLong(body.size()), level);
+    packed.resize(size);
+    return packed;
+}
+
+// The CRC covers the bytes after the zlib stream, so they must be refused by
+// the reader itself; and a run packed by another zlib is the same run.
+TEST_F(RealServer, RefusesBytesAfterTheBodyAndKeysARunByWhatItPlays) {
+    const Replay run = runs.make(4, 6000);
+    const std::string file = fileOf(run);
+    const auto first = submit(file);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201) << first->body;
+
+    const auto hidden = submit(repacked(file, packedBodyOf(file, 9) + std::string(4000, 'x')));
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->status, 422) << hidden->body;
+    EXPECT_NE(hidden->body.find("bytes after the end"), std::string::npos) << hidden->body;
+
+    const std::string fast = repacked(file, packedBodyOf(file, 1));
+    ASSERT_NE(fast, file);
+    const auto again = submit(fast);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(json::parse(again->body)["id"], json::parse(first->body)["id"]);
 }
 
 }  // namespace
