@@ -40,7 +40,7 @@ struct FakePlatform {
     static inline thread_local int musicStarts = 0, musicStops = 0, musicUpdates = 0;
     static inline thread_local MODULE module{};          // what a successful load hands out
     static inline thread_local int loopWhenStarted = -1;  // the module's loop flag at the last start
-    static inline thread_local bool padPresent = true, initFails = false, loadFails = false;
+    static inline thread_local bool padPresent = true, initFails = false, silentFails = false, loadFails = false;
     static inline thread_local int32_t bestKept = 0;               // what loadBest hands out and saveBest keeps
 
     static void install() {
@@ -61,7 +61,7 @@ struct FakePlatform {
         module = MODULE{};
         loopWhenStarted = -1;
         padPresent = true;
-        initFails = loadFails = false;
+        initFails = silentFails = loadFails = false;
         bestKept = 0;
         statuses().clear();
         runsKept().clear();
@@ -87,6 +87,10 @@ struct FakePlatform {
         platform.musicInit = [] {
             calls().push_back("musicInit");
             return !initFails;
+        };
+        platform.musicInitSilent = [] {
+            calls().push_back("musicInitSilent");
+            return !silentFails;
         };
         platform.musicLoad = [](const char* file) {
             calls().push_back(std::string("musicLoad ") + file);
