@@ -1,8 +1,10 @@
-// snowtrek: the command a player starts. The game itself reads no arguments,
-// loads data/ from its working directory and refuses to run without sound; this
-// launcher finds the installed game and its data beside itself, checks the data,
-// picks the window scale, lets a machine without a sound device play silently,
-// and then becomes the game, which hands back its own exit status.
+// snowtrek: the command a player starts. The game itself reads no arguments but
+// the replay ones and loads data/ from its working directory; this launcher
+// finds the installed game and its data beside itself, checks the data, picks
+// the window scale, starts a machine without a sound device on SDL's dummy one
+// (quietly: the game alone would fall to its silent driver after the sound
+// libraries' complaints), and then becomes the game, which hands back its own
+// exit status. --submit sends a run to a leaderboard instead (submit.h).
 #include "backend/desktop.h"
 #include "datafiles.h"
 #include "launcher/submit.h"
@@ -205,8 +207,8 @@ int main(int argc, char** argv) {
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
 
-    // The game refuses to start when its music cannot; SDL's dummy device takes
-    // the music instead and the game plays silently.
+    // Without a device the game would say so after ALSA's own lines; SDL's
+    // dummy device takes the music instead and the game plays silently.
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const bool verifying = !replayArgs.empty() && replayArgs[0] == "--verify";
     if (!verifying && !(driver && std::strcmp(driver, "dummy") == 0) && !soundDeviceUsable()) {
