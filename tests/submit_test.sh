@@ -33,6 +33,7 @@ program=$build/run/games/snowtrek
 [ -x "$program" ] || program=$build/snowtrek.exe
 kept=${SNOWTREK_KEPT:-$tmp/data/snowtrek}
 mkdir -p "$kept"
+rm -f "$kept/best.snowtrek-replay" "$kept/last.snowtrek-replay" "$kept/settings"
 usage='usage: snowtrek --submit best\|last\|FILE NAME \[URL\]'  # as a pattern
 
 # Runs snowtrek with these arguments from $tmp, no proxy and no server in its

@@ -71,8 +71,13 @@ echo "imports: $imports"
 strings -n 3 -e l "$game_build/snowtrek.exe" | grep -qx "$version" || fail "snowtrek.exe carries no version $version"
 
 # ---- sending a run: snowtrek.exe --submit through Wine's WinHTTP to the Linux build's server ----
+# One Wine server kept for the test's twenty short programs (a minute; each
+# starting its own took four), ended before anything here waits for Wine to end.
+wineserver -k 2>/dev/null
+wineserver -p
 SNOWTREK_EMULATOR=wine SNOWTREK_KEPT="$users/Roaming/SNOWTREK" LC_ALL=C.UTF-8 \
     bash tests/submit_test.sh "$game_build" "$build" || fail "snowtrek.exe --submit"
+wineserver -k
 forget_game
 
 # ---- the zip, as a player unpacks it ----
