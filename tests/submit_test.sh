@@ -3,10 +3,10 @@
 # here on 127.0.0.1 with its runs in a temporary SQLite file, then stopped):
 # the kept best and last runs and a file get their receipts, with the server's
 # URL from the command, SNOWTREK_SERVER and the settings file; the server's
-# refusals (a file that is no replay, a bad name, too many runs with the wait)
-# are printed as it gives them; plain HTTP to another computer, a URL that is
-# none, no URL at all, a bad command line and a missing run are refused before
-# any request; a server that is not there is said to be so.
+# refusals (a file that is no replay or too large, a bad name, too many runs
+# with the wait) are printed as it gives them; plain HTTP to another computer,
+# a URL that is none, no URL at all, a bad command line and a missing run are
+# refused before any request; a server that is not there is said to be so.
 #   tests/submit_test.sh BUILD [SERVER_BUILD]
 # BUILD holds the snowtrek command (run/games/snowtrek) or, for Windows,
 # snowtrek.exe, which SNOWTREK_EMULATOR runs; SERVER_BUILD (BUILD unless given)
@@ -117,6 +117,9 @@ rm "$kept/settings"
 printf 'no replay at all\n' >"$tmp/junk.snowtrek-replay"
 submit junk.snowtrek-replay Holly "$url"
 expect 1 "" "snowtrek: the server refused the run \(422\): not a SNOWTREK replay" "a file that is no replay"
+head -c 70000 /dev/zero >"$tmp/big.snowtrek-replay"
+submit big.snowtrek-replay Holly "$url"
+expect 1 "" "snowtrek: the server refused the run \(413\): the body is larger than [0-9]+ bytes" "a file too large"
 submit best "a name far too long for the table" "$url"
 expect 1 "" "snowtrek: the server refused the run \(400\): the name is longer than 16 characters" "a name too long"
 # The bucket empties: the refusal says how long to wait.
