@@ -127,8 +127,13 @@ for _ in $(seq 1 20); do
 done
 [ "$geometry" = "$xvfb_screen" ] || fail "F11: the window is $geometry, not the screen's $xvfb_screen"
 press F11
+# ... and as long to leave it: a key pressed meanwhile may be lost.
+for _ in $(seq 1 20); do
+    sleep 0.5
+    geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+    [ "$geometry" = 640x480 ] && break
+done
 sleep 1
-sleep 0.5
 press Return
 expect_text credits "${credits_texts[@]}"
 press Return
