@@ -43,10 +43,18 @@ endforeach()
 # Windows program without a console, with the game's icon and version.
 function(snowtrek_windows_game target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/launcher/windows.cpp
+                 ${CMAKE_SOURCE_DIR}/src/launcher/submit.cpp ${CMAKE_SOURCE_DIR}/src/launcher/submit_winhttp.cpp
                  ${CMAKE_BINARY_DIR}/windows/snowtrek.rc)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/main.cpp PROPERTIES COMPILE_DEFINITIONS main=gameMain)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${target} PRIVATE winmm)
+  # UrlEscapeW's URL_ESCAPE_URI_COMPONENT, from Windows 8 on.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/launcher/submit_winhttp.cpp PROPERTIES
+    COMPILE_DEFINITIONS "_WIN32_WINNT=0x0602;NTDDI_VERSION=0x06020000")
+  # Debian's nlohmann-json is headers alone; its folder is reached through a link
+  # of its own, since /usr/include as a whole holds Linux's C headers.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+  file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/json-include)
+  target_link_libraries(${target} PRIVATE winhttp shlwapi)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   string(REPLACE "." "," version_commas "${PROJECT_VERSION}.0.0")
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/snowtrek.rc.in ${CMAKE_BINARY_DIR}/windows/snowtrek.rc @ONLY)
@@ -60,8 +68,10 @@ endfunction()
 # - gamepad_sdl_test: SDL 1.2's joystick calls over sdl12-compat's virtual pad.
 # - music_pack_test, music_test: play modules through openmpt123, a Linux
 #   program, and compare a game with music and one without in a forked child.
+# - submit_test: it wants the Linux build's leaderboard server; tests/windows/run.sh
+#   runs it against snowtrek.exe.
 set(SNOWTREK_TESTS_NOT_HERE game_binary_test launcher_test window_test bad_data_test gamepad_sdl_test
-    music_pack_test music_test)
+    music_pack_test music_test submit_test)
 
 # The shell tests name the programs as on Linux: beside each .exe they start, a
 # link without the .exe, which Wine runs all the same.

@@ -20,6 +20,8 @@ groups=(
   "libsdl-image1.2-dev libmikmod-dev libpng-dev pkg-config cmake make g++"
   "libgtest-dev libbenchmark-dev"
   "libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libicu-dev"
+  # The snowtrek command sends runs to a leaderboard through libcurl.
+  "libcurl4-openssl-dev"
   "clang libclang-rt-14-dev"
   "xvfb xauth xdotool imagemagick"
   # The music tests play the module in other players, independent of libmikmod.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real binary, headless: start-up output, an orderly quit, and the start-up
-# failures (SDL, missing data, missing music) with their status and messages.
+# The real binary, headless: start-up output, an orderly quit, a silent start
+# without a sound device, and the start-up failures (SDL, missing data, missing
+# music) with their status and messages.
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"  # the cross build runs its programs through it
@@ -31,6 +32,22 @@ for i in "${!expected[@]}"; do
     [ "${lines[$i]:-}" = "$want" ] || fail "line $((i + 1)): '${lines[$i]:-}' != '$want'"
 done
 [ ! -s "$tmp/err" ] || fail "stderr not empty: $(cat "$tmp/err")"
+
+# No sound device to be reached (no sound server, an ALSA without devices, no
+# SDL driver that opens one): the game starts all the same, silently, with its
+# one line and libmikmod's reason (ALSA's own complaints aside), and quits as
+# before.
+: >"$tmp/alsa.conf"
+env -u SDL_AUDIODRIVER PULSE_SERVER=unix:/nonexistent PIPEWIRE_REMOTE=/nonexistent ALSA_CONFIG_PATH="$tmp/alsa.conf" \
+    AUDIODEV=/nonexistent "${game[@]}" >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+wait_for_quit_handler "$pid"
+kill -TERM "$pid"
+wait_bounded "$pid"
+[ "$status" -eq 0 ] && [ "$(wc -l <"$tmp/out")" -eq 13 ] || fail "no sound: status $status, stdout $(cat "$tmp/out")"
+said=$(grep -v '^ALSA lib ' "$tmp/err")
+[[ "$said" =~ ^"snowtrek: no usable sound device, playing without sound ("[^$'\n']+")"$ ]] ||
+    fail "no sound: stderr $(cat "$tmp/err")"
 
 # SDL cannot start: one line, status 1.
 SDL_VIDEODRIVER=no-such-driver bounded "${game[@]}" >"$tmp/out" 2>"$tmp/err"

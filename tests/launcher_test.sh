@@ -12,7 +12,8 @@ trap 'rm -rf "$tmp"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 usage="usage: snowtrek [--scale N] [--watch FILE|best|last] [--help] [--version]
-       snowtrek --verify FILE|best|last..."
+       snowtrek --verify FILE|best|last...
+       snowtrek --submit best|last|FILE NAME [URL]"
 # The cross build runs the launcher through its emulator.
 read -ra emulator <<<"${SNOWTREK_EMULATOR:-}"
 . "$(dirname "$0")/bounded.sh"
@@ -33,9 +34,11 @@ run "${emulator[@]}" "$launcher" --version
 
 run "${emulator[@]}" "$launcher" --help
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--help: status $status, stderr '$err'"
-[ "$(head -n 2 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage lines"
+[ "$(head -n 3 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage lines"
 grep -q "^  --watch FILE " "$tmp/out" && grep -q "^  --verify FILE" "$tmp/out" && grep -q "last.snowtrek-replay" "$tmp/out" ||
     fail "--help does not tell of the replays"
+grep -q "^  --submit RUN NAME \[URL\]" "$tmp/out" && grep -q 'SNOWTREK_SERVER' "$tmp/out" && grep -q "HTTPS" "$tmp/out" ||
+    fail "--help does not tell of sending runs"
 grep -q '^  Escape ' "$tmp/out" || fail "--help names no keys"
 grep -q "^  Back " "$tmp/out" || fail "--help names no gamepad buttons"
 grep -q "^  P  .*pause" "$tmp/out" && grep -q "pauses by itself when its window loses" "$tmp/out" ||
@@ -56,7 +59,8 @@ refused=(
     "--scale=-3|--scale wants a whole number from 1 to 6, not '-3'"
     "--watch|--watch wants a replay file, best or last"
     "--verify|--verify wants replay files"
-    "--watch best --watch last|--watch and --verify go alone"
+    "--watch best --watch last|--watch, --verify and --submit go alone"
+    "--watch best --submit best Holly|--watch, --verify and --submit go alone"
 )
 for case in "${refused[@]}"; do
     args=${case%%|*}

@@ -1,6 +1,6 @@
 // The game's start-up and shutdown through the fake platform: the order of the
 // music and pad calls, the scene prepared before the first frame, the step into
-// play, and the two music failures.
+// play, the silent start without a sound device, and the two music failures.
 #include "fake_platform.h"
 #include "fixtures.h"
 #include "game/controls.h"
@@ -88,21 +88,48 @@ TEST(StartUp, ShutdownClosesThePadBeforeTheMusicGoes) {
     }
 }
 
+// No device takes the music: the silent driver does, the game goes on with one
+// line that says why; a machine with sound says nothing.
+TEST(StartUp, WithoutASoundDeviceTheMusicGoesToTheSilentDriverWithOneLine) {
+    struct Case {
+        bool initFails;
+        Calls calls;
+        std::string said;
+    } cases[] = {
+        {false, {"musicInit", "musicLoad data/snowtrek.it"}, ""},
+        {true, {"musicInit", "musicInitSilent", "musicLoad data/snowtrek.it"},
+         "snowtrek: no usable sound device, playing without sound (no sound here)\n"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform::install();
+        FakePlatform::initFails = c.initFails;
+        testing::internal::CaptureStderr();
+        musicSetup();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(FakePlatform::calls(), c.calls);
+        EXPECT_EQ(musicModule, &FakePlatform::module);
+    }
+}
+
 #ifndef _WIN32
 // In a forked child, as the game runs it: Linux only (Windows has no fork).
 TEST(StartUp, MusicFailuresEndTheProcessWithTheirReason) {
     struct Case {
-        bool initFails, loadFails;
+        bool initFails, silentFails, loadFails;
         const char* message;
     } cases[] = {
-        {true, false, "Could not initialize sound, reason: no sound here\n"},
-        {false, true, "Could not load module, reason: no sound here\n"},
+        {true, true, false, "Could not initialize sound, reason: no sound here\n"},
+        {false, false, true, "Could not load module, reason: no sound here\n"},
+        {true, false, true,
+         "snowtrek: no usable sound device, playing without sound (no sound here)\n"
+         "Could not load module, reason: no sound here\n"},
     };
     for (const Case& c : cases) {
         const fixtures::ChildResult r = fixtures::runChild([&] {
             dup2(STDOUT_FILENO, STDERR_FILENO);
             FakePlatform::install();
             FakePlatform::initFails = c.initFails;
+            FakePlatform::silentFails = c.silentFails;
             FakePlatform::loadFails = c.loadFails;
             musicSetup();
             std::printf("went on\n");

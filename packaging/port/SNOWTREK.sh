@@ -4,8 +4,11 @@
 # (PortMaster's control.txt) it takes the device's controls, architecture and
 # finish step from them; without them it works all the same. The device's own
 # SDL 2 is used; libmikmod comes with the port. The best score and whatever
-# else the game keeps go to snowtrek/conf/, and everything the game says to
-# snowtrek/log.txt.
+# else the game keeps go to snowtrek/conf/ (the kept runs, best.snowtrek-replay
+# and last.snowtrek-replay in conf/snowtrek/, are copied from there to a
+# computer to be sent to a leaderboard with `snowtrek --submit`), and
+# everything the game says to snowtrek/log.txt. Without working sound the game
+# plays silently and says so in the log.
 
 here=$(cd "$(dirname "$0")" && pwd)
 GAMEDIR=$here/snowtrek

@@ -5,13 +5,20 @@
 #include <mikmod.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 MODULE* musicModule = nullptr;
 
 void musicSetup() {
+    // Without a sound device the music is mixed all the same and goes nowhere,
+    // so the game plays as it would with sound, silently.
     if (!platform.musicInit()) {
-        std::fprintf(stderr, "Could not initialize sound, reason: %s\n", platform.musicError());
-        std::exit(1);
+        const std::string reason = platform.musicError();
+        if (!platform.musicInitSilent()) {
+            std::fprintf(stderr, "Could not initialize sound, reason: %s\n", platform.musicError());
+            std::exit(1);
+        }
+        std::fprintf(stderr, "snowtrek: no usable sound device, playing without sound (%s)\n", reason.c_str());
     }
     musicModule = platform.musicLoad(musicFile);
     if (!musicModule) {

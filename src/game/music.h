@@ -9,7 +9,7 @@ extern MODULE* musicModule;  // loaded at start-up
 constexpr const char* musicFile = dataFile("data/snowtrek.it").name;
 constexpr int titleSongPosition = 10;
 
-void musicSetup();       // drivers, loaders, init, load; ends the process on failure
+void musicSetup();       // drivers (the silent one when no other works), loaders, init, load; ends the process on failure
 void musicStart();       // loop on, play, jump to the title tune
 void musicShutdown();
 

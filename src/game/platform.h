@@ -18,7 +18,8 @@ struct Platform {
     void (*joystickClose)(SDL_Joystick* stick);
     void (*joystickUpdate)();
     int (*joystickButton)(SDL_Joystick* stick, int button);  // the handheld's numbering
-    bool (*musicInit)();                     // every driver and loader, software mixing; false on failure
+    bool (*musicInit)();                     // every driver and loader, software mixing; false when no device works
+    bool (*musicInitSilent)();               // the library's silent driver alone, after musicInit failed
     MODULE* (*musicLoad)(const char* file);  // at most 64 channels; nullptr on failure
     const char* (*musicError)();             // the library's reason for its last failure
     void (*musicUpdate)();

@@ -1,9 +1,13 @@
-// snowtrek: the command a player starts. The game itself reads no arguments,
-// loads data/ from its working directory and refuses to run without sound; this
-// launcher finds the installed game and its data beside itself, checks the data,
-// picks the window scale, lets a machine without a sound device play silently,
-// and then becomes the game, which hands back its own exit status.
+// snowtrek: the command a player starts. The game itself reads no arguments but
+// the replay ones and loads data/ from its working directory; this launcher
+// finds the installed game and its data beside itself, checks the data, picks
+// the window scale, starts a machine without a sound device on SDL's dummy one
+// (quietly: the game alone would fall to its silent driver after the sound
+// libraries' complaints), and then becomes the game, which hands back its own
+// exit status. --submit sends a run to a leaderboard instead (submit.h).
+#include "backend/desktop.h"
 #include "datafiles.h"
+#include "launcher/submit.h"
 
 #include <SDL.h>
 
@@ -25,7 +29,8 @@ namespace {
 
 constexpr const char* usageLine =
     "usage: snowtrek [--scale N] [--watch FILE|best|last] [--help] [--version]\n"
-    "       snowtrek --verify FILE|best|last...";
+    "       snowtrek --verify FILE|best|last...\n"
+    "       snowtrek --submit best|last|FILE NAME [URL]";
 constexpr int defaultScale = 3, largestScale = 6;
 
 // Ends the launcher with `status` after one line on stderr (and the usage line
@@ -59,6 +64,13 @@ void printHelp(const std::string& dataDir) {
         "  --verify FILE... play recorded runs headless as fast as the machine goes:\n"
         "                   per file its score, misses, ticks and OK, or what is\n"
         "                   wrong; the status is 1 when any fails\n"
+        "  --submit RUN NAME [URL]\n"
+        "                   send a run (best, last or a replay file) under NAME to\n"
+        "                   the leaderboard at URL, else at $%s, else\n"
+        "                   at the one named by a line `%s = URL` in the\n"
+        "                   settings file beside the best score; prints the\n"
+        "                   receipt or why it was refused. HTTPS only, but to\n"
+        "                   this computer\n"
         "  --help           show this help and quit\n"
         "  --version        show the version and quit\n\n"
         "Keys:\n"
@@ -77,10 +89,11 @@ void printHelp(const std::string& dataDir) {
         "Your best score is kept between games and shown in the window's title:\n"
         "  $XDG_DATA_HOME/snowtrek/best-score (~/.local/share/snowtrek/best-score)\n"
         "Every run is recorded; the last one and the best one are kept beside it,\n"
-        "last.snowtrek-replay and best.snowtrek-replay, to watch or to share.\n\n"
+        "last.snowtrek-replay and best.snowtrek-replay, to watch or to send; the\n"
+        "settings file, settings, is read from there too.\n\n"
         "Without a usable sound device the game plays silently.\n\n"
         "Data: %s\n",
-        largestScale, defaultScale, dataDir.c_str());
+        largestScale, defaultScale, serverVariable, serverSetting, dataDir.c_str());
 }
 
 // The scale from --scale: a whole number from 1 to largestScale.
@@ -154,7 +167,11 @@ int main(int argc, char** argv) {
             replayArgs = {arg};
             for (i++; i < argc; i++) replayArgs.push_back(replayArgument(argv[i]));
             if (replayArgs.size() == 1) fail(2, "--verify wants replay files");
-        } else if (arg == "--watch" || arg == "--verify") fail(2, "--watch and --verify go alone");
+        } else if (arg == "--submit" && replayArgs.empty()) {
+            replayArgs.assign(argv + i, argv + argc);  // its own arguments, checked by submitCommand
+            break;
+        } else if (arg == "--watch" || arg == "--verify" || arg == "--submit")
+            fail(2, "--watch, --verify and --submit go alone");
         else if (arg[0] == '-') fail(2, "unknown option '" + arg + "'");
         else fail(2, "unexpected argument '" + arg + "'");
     }
@@ -162,6 +179,9 @@ int main(int argc, char** argv) {
         std::printf("snowtrek %s\n", SNOWTREK_VERSION);
         return 0;
     }
+
+    if (!help && !replayArgs.empty() && replayArgs[0] == "--submit")
+        return submitCommand({replayArgs.begin() + 1, replayArgs.end()}, desktopBestFile());
 
     const fs::path here = ownFolder();
     const std::string game = (here / SNOWTREK_GAME_FROM_LAUNCHER / "snowtrek").lexically_normal();
@@ -188,8 +208,8 @@ int main(int argc, char** argv) {
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
 
-    // The game refuses to start when its music cannot; SDL's dummy device takes
-    // the music instead and the game plays silently.
+    // Without a device the game would say so after ALSA's own lines; SDL's
+    // dummy device takes the music instead and the game plays silently.
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const bool verifying = !replayArgs.empty() && replayArgs[0] == "--verify";
     if (!verifying && !(driver && std::strcmp(driver, "dummy") == 0) && !soundDeviceUsable()) {

@@ -4,26 +4,29 @@
 // main (src/game/main.cpp, compiled for this program as gameMain):
 // - data\ is found beside the .exe, whatever folder the game is started from;
 // - every data file is checked, with the Linux launcher's words when one is missing;
-// - without a sound device, libmikmod's own choice falls to its silent driver
-//   and the game plays silently, as the Linux launcher says;
 // - a Windows program has no console, so when start-up fails, everything it
 //   wrote to stderr is shown in a message box as well;
 // - what the SDL 2 backend does differently here: the best score is kept in
-//   %APPDATA%, and the picture is drawn at the screen's own pixels.
+//   %APPDATA%, and the picture is drawn at the screen's own pixels;
+// - `snowtrek.exe --submit` sends a run to a leaderboard (src/launcher/submit.h)
+//   and starts no game.
 #include "backend/desktop.h"
 #include "datafiles.h"
+#include "launcher/submit.h"
 
 #include <SDL.h>
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
-#include <mmsystem.h>
+#include <shellapi.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 int gameMain(int argc, char** argv);
 
@@ -110,9 +113,36 @@ std::string enterOwnFolder() {
     return utf8(path);
 }
 
+// %APPDATA%\SNOWTREK\best-score, where a Windows program keeps what belongs
+// to its player; empty when there is no such place. The variable is read in the
+// same code page the C library opens files in, so a folder name outside ASCII
+// still reaches the same folder.
+std::string bestScoreFile() {
+    const char* appData = std::getenv("APPDATA");
+    return appData && *appData ? std::string(appData) + "\\SNOWTREK\\best-score" : "";
+}
+
+// `snowtrek.exe --submit RUN NAME [URL]` from a command prompt. A Windows
+// program has no console of its own, so it writes to the prompt's; the name
+// goes to the server in UTF-8, from the command line in wide characters (the
+// paths stay in the code page the C library opens files in).
+int submitFromCommandLine(int argc, char** argv) {
+    if (!GetStdHandle(STD_OUTPUT_HANDLE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    int count = 0;
+    wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wideArgs && count == argc && argc > 3) args[1] = utf8(wideArgs[3]);
+    LocalFree(wideArgs);
+    return submitCommand(args, bestScoreFile());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--submit") == 0) return submitFromCommandLine(argc, argv);
     holdMessages();
     std::atexit(showWhyStartFailed);
     dataFolder = enterOwnFolder() + "data";
@@ -124,13 +154,7 @@ int main(int argc, char** argv) {
         if (_stat(path.c_str(), &st) != 0 || !(st.st_mode & _S_IFREG) || _access(path.c_str(), 4) != 0)
             fail("missing data file " + name + " (looked in " + dataFolder + ")");
     }
-    if (waveOutGetNumDevs() == 0) std::fprintf(stderr, "snowtrek: no usable sound device, playing without sound\n");
-
-    // %APPDATA%\SNOWTREK\best-score, where a Windows program keeps what belongs
-    // to its player. The variable is read in the same code page the C library
-    // opens files in, so a folder name outside ASCII still reaches the same folder.
-    const char* appData = std::getenv("APPDATA");
-    keepBestScoreAt(appData && *appData ? std::string(appData) + "\\SNOWTREK\\best-score" : "", "APPDATA is not set");
+    keepBestScoreAt(bestScoreFile(), "APPDATA is not set");
     // Drawn at the screen's own pixels, so that Windows does not stretch the
     // crisp picture again, blurred, on a screen set to more than 100 %.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");

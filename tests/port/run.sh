@@ -51,6 +51,9 @@ if png[:8] != b"\x89PNG\r\n\x1a\n" or struct.unpack(">II", png[16:24]) != (640, 
     problems.append("screenshot.png is not 640 x 480")
 if "| pause, go on | X or Y |" not in z.read("snowtrek/README.md").decode():
     problems.append("README.md has no controls table")
+if "snowtrek/conf/snowtrek/" not in z.read("snowtrek/README.md").decode() or \
+        "snowtrek --submit" not in z.read("snowtrek/README.md").decode():
+    problems.append("README.md does not tell how to send a kept run from a computer")
 for n in names:
     if n.startswith("snowtrek/data/") and z.read(n) != open(sys.argv[2] + "/data/" + n[14:], "rb").read():
         problems.append(n + " differs from data/")

@@ -4,6 +4,8 @@
 # - the replay tool's record of tests/golden/replay.script is the golden one and
 #   the README's screenshots come out pixel for pixel;
 # - snowtrek.exe imports only Windows's own DLLs and the two that ship with it;
+# - snowtrek.exe --submit sends runs through Wine's WinHTTP to the Linux build's
+#   leaderboard server and refuses what it should (tests/submit_test.sh);
 # - the zip, unpacked and started from another folder in a window under Xvfb,
 #   shows a frame the Linux replay draws, answers Return, the arrows and Escape,
 #   and carries the game's icon; with a data file gone it says so in a box and
@@ -59,13 +61,24 @@ done
 imports=$(x86_64-w64-mingw32-objdump -p "$game_build/snowtrek.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
 for dll in $imports; do
     case "${dll,,}" in
-        sdl2.dll | libmikmod.dll | kernel32.dll | msvcrt.dll | winmm.dll | user32.dll | advapi32.dll | shell32.dll) ;;
+        sdl2.dll | libmikmod.dll | kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | winhttp.dll | \
+            shlwapi.dll) ;;
         *) fail "snowtrek.exe imports $dll" ;;
     esac
 done
 echo "imports: $imports"
 # Explorer's properties show the version (UTF-16 strings in the resources).
 strings -n 3 -e l "$game_build/snowtrek.exe" | grep -qx "$version" || fail "snowtrek.exe carries no version $version"
+
+# ---- sending a run: snowtrek.exe --submit through Wine's WinHTTP to the Linux build's server ----
+# One Wine server kept for the test's twenty short programs (a minute; each
+# starting its own took four), ended before anything here waits for Wine to end.
+wineserver -k 2>/dev/null
+wineserver -p
+SNOWTREK_EMULATOR=wine SNOWTREK_KEPT="$users/Roaming/SNOWTREK" LC_ALL=C.UTF-8 \
+    bash tests/submit_test.sh "$game_build" "$build" || fail "snowtrek.exe --submit"
+wineserver -k
+forget_game
 
 # ---- the zip, as a player unpacks it ----
 unzip -q "$zip" -d "$tmp/unzipped"
@@ -114,8 +127,13 @@ for _ in $(seq 1 20); do
 done
 [ "$geometry" = "$xvfb_screen" ] || fail "F11: the window is $geometry, not the screen's $xvfb_screen"
 press F11
+# ... and as long to leave it: a key pressed meanwhile may be lost.
+for _ in $(seq 1 20); do
+    sleep 0.5
+    geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+    [ "$geometry" = 640x480 ] && break
+done
 sleep 1
-sleep 0.5
 press Return
 expect_text credits "${credits_texts[@]}"
 press Return
@@ -138,7 +156,7 @@ x2=$(skier_x right)
 quit_with_escape
 [ -z "$pid" ] || { shot escape; echo "title: $(xdotool getwindowname "$wid")"; kill "$pid"; wait "$pid"; pid=; }
 [ "$(cat "$users/Roaming/SNOWTREK/best-score")" = 1600 ] || fail "a lower score replaced the best"
-[ "$(unix_lines <"$tmp/err")" = "snowtrek: no usable sound device, playing without sound" ] ||
+[[ "$(unix_lines <"$tmp/err")" == "snowtrek: no usable sound device, playing without sound ("*")" ]] ||
     fail "stderr: $(cat "$tmp/err")"
 [ "$(wc -l <"$tmp/out")" -eq 13 ] || fail "the game's size lines: $(cat "$tmp/out")"
 

@@ -42,7 +42,7 @@ struct FakePlatform {
     static inline std::atomic<int> musicStarts = 0, musicStops = 0, musicUpdates = 0;
     static inline MODULE module{};           // what a successful load hands out
     static inline int loopWhenStarted = -1;  // the module's loop flag at the last start
-    static inline bool padPresent = true, initFails = false, loadFails = false;
+    static inline bool padPresent = true, initFails = false, silentFails = false, loadFails = false;
     static inline std::atomic<int32_t> bestKept = 0;  // what loadBest hands out and saveBest keeps
 
     template <class List, class Item>
@@ -69,7 +69,7 @@ struct FakePlatform {
         module = MODULE{};
         loopWhenStarted = -1;
         padPresent = true;
-        initFails = loadFails = false;
+        initFails = silentFails = loadFails = false;
         bestKept = 0;
         statuses().clear();
         runsKept().clear();
@@ -95,6 +95,10 @@ struct FakePlatform {
         platform.musicInit = [] {
             log(calls(), "musicInit");
             return !initFails;
+        };
+        platform.musicInitSilent = [] {
+            log(calls(), "musicInitSilent");
+            return !silentFails;
         };
         platform.musicLoad = [](const char* file) {
             log(calls(), std::string("musicLoad ") + file);
