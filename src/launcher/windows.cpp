@@ -1,7 +1,7 @@
 // snowtrek.exe's own start. On Linux the snowtrek command finds the game's data,
 // checks it and then becomes the game; a Windows player starts the .exe itself,
 // so the same work is done here, in the game's process, before the game's own
-// main (src/game/main.cpp, compiled for this program as gameMain):
+// main (src/main.cpp, compiled for this program as gameMain):
 // - data\ is found beside the .exe, whatever folder the game is started from;
 // - every data file is checked, with the Linux launcher's words when one is missing;
 // - a Windows program has no console, so when start-up fails, everything it
