@@ -8,8 +8,12 @@ CMAKE_FLAGS ?=
 deps:
 	@bash scripts/deps.sh
 
+# Every build folder is configured by scripts/configure.sh: again, afresh, when
+# its options or its toolchain file change, and not at all when nothing did.
+CONFIGURE := bash scripts/configure.sh .
+
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -35,7 +39,7 @@ test-sanitize:
 # crashing one to fuzz-out/.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@CXX=clang++ cmake -S . -B build-fuzz -DSNOWTREK_SANITIZE=ON -DSNOWTREK_FUZZ=ON >/dev/null
+	@CXX=clang++ $(CONFIGURE) build-fuzz -DSNOWTREK_SANITIZE=ON -DSNOWTREK_FUZZ=ON
 	@cmake --build build-fuzz --target snowtrek-ase-fuzz snowtrek-replay-fuzz -j $(JOBS)
 	@mkdir -p fuzz-out/ase fuzz-out/replay
 	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./build-fuzz/snowtrek-ase-fuzz -max_total_time=$(FUZZ_SECONDS) \
@@ -127,8 +131,8 @@ QEMU_arm64 := qemu-aarch64
 QEMU_armhf := qemu-arm
 arm: deps
 	@bash scripts/arm-sysroot.sh $(ARM_BUILD)
-	@[ -f $(ARM_BUILD)/CMakeCache.txt ] || cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-		-DSNOWTREK_SYSROOT=$(abspath $(ARM_BUILD))/sysroot >/dev/null
+	@$(CONFIGURE) $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+		-DSNOWTREK_SYSROOT=$(abspath $(ARM_BUILD))/sysroot
 	@cmake --build $(ARM_BUILD) -j $(JOBS)
 
 # ARM_CTEST passes ctest a choice here too (CI leaves out what measures the music's
@@ -152,8 +156,8 @@ bench-arm: arm $(ARM_ARCHES)
 # qemu-arm. See docs/handhelds.md.
 $(ARM_ARCHES): deps
 	@bash scripts/arm-sysroot.sh build-$@ $@ bullseye
-	@[ -f build-$@/CMakeCache.txt ] || cmake -S . -B build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-sdl2.cmake \
-		-DSNOWTREK_ARCH=$@ -DSNOWTREK_SYSROOT=$(abspath build-$@)/sysroot >/dev/null
+	@$(CONFIGURE) build-$@ -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-sdl2.cmake \
+		-DSNOWTREK_ARCH=$@ -DSNOWTREK_SYSROOT=$(abspath build-$@)/sysroot
 	@cmake --build build-$@ -j $(JOBS) $(if $(ARM_TARGETS),--target $(ARM_TARGETS))
 
 # Every test under the emulator: the golden record, the replays, the game in a
@@ -194,8 +198,8 @@ windows: deps
 	@bash scripts/deps.sh windows
 	@JOBS=$(JOBS) bash scripts/windows-libs.sh $(WIN_BUILD)/libs
 	@bash scripts/windows-wine.sh $(WIN_BUILD)/wine
-	@[ -f $(WIN_BUILD)/game/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD)/game -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-		-DSNOWTREK_WINDOWS_LIBS=$(abspath $(WIN_BUILD))/libs/prefix -DSNOWTREK_WINDOWS_OUT=$(abspath $(WIN_BUILD)) >/dev/null
+	@$(CONFIGURE) $(WIN_BUILD)/game -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DSNOWTREK_WINDOWS_LIBS=$(abspath $(WIN_BUILD))/libs/prefix -DSNOWTREK_WINDOWS_OUT=$(abspath $(WIN_BUILD))
 	@cmake --build $(WIN_BUILD)/game -j $(JOBS)
 
 # Under Wine: every portable test through CTest, then the golden replay, the
@@ -249,5 +253,7 @@ bench-server: configure
 			--gtest_brief=1 || exit 1; \
 	done
 
+# Every folder the targets above make (tests/clean_test.sh checks that none is missed).
 clean:
-	rm -rf $(BUILD) $(WEB) $(WEB_WORK) $(ARM_BUILD) $(WIN_BUILD) $(ARM_ARCHES:%=build-%) $(PORT_OUT)
+	rm -rf $(BUILD) build-sanitize build-fuzz fuzz-out $(WEB) $(WEB_WORK) $(ARM_BUILD) $(ARM_ARCHES:%=build-%) \
+		$(PORT_OUT) $(WIN_BUILD)

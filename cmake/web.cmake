@@ -1,11 +1,11 @@
 # The browser build (emcmake): emscripten's own SDL and stb_image stand in for
-# SDL 1.2 and SDL_image, libmikmod comes from scripts/web-mikmod.sh and zlib from
+# SDL 1.2 and SDL_image, libmikmod comes from scripts/mikmod.sh web and zlib from
 # scripts/web-zlib.sh. No
 # pkg-config here: emcmake leaves it pointing at the host's libraries.
 set(SNOWTREK_BACKEND web)
 set(SNOWTREK_MIKMOD_WEB "" CACHE PATH "libmikmod built for the browser (include/, lib/)")
 if(NOT EXISTS "${SNOWTREK_MIKMOD_WEB}/lib/libmikmod.a")
-  message(FATAL_ERROR "SNOWTREK_MIKMOD_WEB must name the output of scripts/web-mikmod.sh")
+  message(FATAL_ERROR "SNOWTREK_MIKMOD_WEB must name the output of scripts/mikmod.sh web")
 endif()
 
 add_library(PkgConfig::SDL INTERFACE IMPORTED)

@@ -3,7 +3,7 @@
 #   SNOWTREK.sh                      the launcher (packaging/port/SNOWTREK.sh)
 #   snowtrek/snowtrek.aarch64        the game for each CPU, stripped
 #   snowtrek/snowtrek.armhf
-#   snowtrek/libs.aarch64/, libs.armhf/   libmikmod (scripts/port-mikmod.sh)
+#   snowtrek/libs.aarch64/, libs.armhf/   libmikmod (scripts/mikmod.sh)
 #   snowtrek/data/                   the game's data
 #   snowtrek/port.json, README.md, gameinfo.xml, screenshot.png (640 x 480), licenses/
 #   scripts/port.sh OUT_DIR ARM64_BUILD ARMHF_BUILD    (makes OUT_DIR/snowtrek-port.zip, OUT_DIR/port/)
@@ -21,7 +21,7 @@ cp "$root/packaging/port/SNOWTREK.sh" "$stage/"
 game=$stage/snowtrek
 for cpu in aarch64 armhf; do
     build=${builds[$cpu]}
-    JOBS=${JOBS:-2} bash "$root/scripts/port-mikmod.sh" "$build" "${arches[$cpu]}"
+    JOBS=${JOBS:-2} bash "$root/scripts/mikmod.sh" "${arches[$cpu]}" "$build/port-mikmod" "$build/sysroot"
     strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
     "$strip" -o "$game/snowtrek.$cpu" "$build/snowtrek"
     mkdir -p "$game/libs.$cpu"

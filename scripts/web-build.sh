@@ -27,9 +27,9 @@ step() {
 
 # Earlier builds kept their build tree inside the site.
 [ -d "$site/work" ] && rm -rf "$site/work"
-step "libmikmod from Debian's source" bash "$here/scripts/web-mikmod.sh" "$work"
+step "libmikmod from Debian's source" env JOBS="$jobs" bash "$here/scripts/mikmod.sh" web "$work"
 step "zlib from Debian's source" bash "$here/scripts/web-zlib.sh" "$work"
-step "configuring" emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
+step "configuring" bash "$here/scripts/configure.sh" --emscripten "$here" "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
     -DSNOWTREK_MIKMOD_WEB="$work/mikmod" -DSNOWTREK_ZLIB_WEB="$work/zlib" -DSNOWTREK_WEB_SITE="$site"
 step "compiling the game and putting the site together" cmake --build "$work/cmake" -j "$jobs"
 echo "web: the site is in $site/ ($(du -sk "$site" | cut -f1) KB); make web-serve serves it"
