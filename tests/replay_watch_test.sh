@@ -13,9 +13,15 @@ run=tests/replays/old-d6719db060/golden.2.snowtrek-replay  # three seconds of pl
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "${emulator[@]}" "$build/snowtrek" --watch "$run" \
     >"$tmp/out" 2>"$tmp/err" &
 pid=$!
-wid=$(timeout $((15 * patience)) xdotool search --sync --name '^SNOWTREK replay' | tail -n 1)
-[ -n "$wid" ] || { echo "FAIL: no window titled SNOWTREK replay"; cat "$tmp/err"; exit 1; }
-expect_title "SNOWTREK replay, ended"
+# The run is three seconds long; SDL 2 may make its window again as it starts,
+# so the window is looked for by its title each time.
+wid=
+for _ in $(seq 1 $((60 * patience))); do
+    wid=$(xdotool search --name '^SNOWTREK replay, ended$' 2>/dev/null | tail -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.25
+done
+[ -n "$wid" ] || { echo "FAIL: no window titled 'SNOWTREK replay, ended'"; cat "$tmp/err"; exit 1; }
 xdotool windowfocus --sync "$wid"
 quit_with_escape
 [ ! -s "$tmp/err" ] || fail "the viewer said: $(cat "$tmp/err")"

@@ -1,7 +1,7 @@
 #include "launcher/submit.h"
 
 #include "backend/desktop.h"
-#include "game/replayfile.h"
+#include "replay/file.h"
 
 #include <nlohmann/json.hpp>
 
