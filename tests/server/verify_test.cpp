@@ -117,8 +117,9 @@ TEST_F(RealServer, RefusesARunLongerThanItsLimitUnplayed) {
 // The file with its compressed body replaced by `packed`, its sizes and
 // checksum made right again.
 std::string repacked(const std::string& file, const std::string& packed) {
-    // The header (docs/replay.md) is 52 bytes and ends with the packed size.
-    constexpr size_t headerSize = 52;
+    // The header the game writes (docs/replay.md, format 2) is 58 bytes and ends
+    // with the packed size.
+    constexpr size_t headerSize = 58;
     const auto putU32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; i++) s += char(v >> (8 * i));
     };
