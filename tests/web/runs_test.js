@@ -27,9 +27,10 @@ async function desktopRun(browser, server) {
   const { page, peek } = await openPage(browser, server.url("site"), { width: 1000, height: 800 });
   check(await waitFor(peek, running), "the game starts before a run is opened");
   check(/Open a run/.test(await peek(line("runs"))), "the lines offer to open a run");
-  const file = path.join(replays, "golden.1.snowtrek-replay");
+  // The golden game's run as an earlier build kept it: file format 1, other music.
+  const file = path.join(replays, "old-d6719db060", "golden.1.snowtrek-replay");
   await (await page.$("input[type=file]")).uploadFile(file);
-  check(await waitFor(peek, watchingRun), "a desktop run opened with the file picker plays in the page",
+  check(await waitFor(peek, watchingRun), "a desktop run of an earlier build opened with the file picker plays in the page",
         await peek("document.title").catch(e => e.message));
   check(await peek(line("watched")) === "golden.1.snowtrek-replay: 1x" &&
         /P pause[\s\S]*Esc leave/.test(await peek(line("watchkeys"))),
@@ -51,15 +52,16 @@ async function desktopRun(browser, server) {
 }
 
 // A copy of a run whose body `edit` changes, compressed and sealed again with a
-// right checksum (docs/replay.md: the body's compressed size at byte 48, the
-// body from 52, a CRC-32 of all before it at the end), so that only playing it
-// can find what is wrong.
+// right checksum (docs/replay.md: the header is 58 bytes in format 2, 52 in
+// format 1, and ends with the body's compressed size; the body follows it, a
+// CRC-32 of all before it at the end), so that only playing it can find what is wrong.
 function resealed(file, edit) {
-  const body = zlib.inflateSync(file.subarray(52, 52 + file.readUInt32LE(48)));
+  const header = file.readUInt16LE(8) === 1 ? 52 : 58;
+  const body = zlib.inflateSync(file.subarray(header, header + file.readUInt32LE(header - 4)));
   edit(body);
   const packed = zlib.deflateSync(body);
-  const sealed = Buffer.concat([file.subarray(0, 52), packed, Buffer.alloc(4)]);
-  sealed.writeUInt32LE(packed.length, 48);
+  const sealed = Buffer.concat([file.subarray(0, header), packed, Buffer.alloc(4)]);
+  sealed.writeUInt32LE(packed.length, header - 4);
   let crc = ~0;
   for (const byte of sealed.subarray(0, sealed.length - 4)) {
     crc ^= byte;
