@@ -6,6 +6,9 @@
 #   tests/clean_test.sh [BUILD]   (from the repository root; BUILD unused)
 set -euo pipefail
 root=$(pwd)
+# A make that runs this test (make test-sanitize sets BUILD=build-sanitize) hands
+# its variables down: the makes here read the Makefile's own defaults.
+unset MAKEFLAGS MFLAGS MAKELEVEL BUILD
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
