@@ -166,7 +166,8 @@ async function pageRun(browser, server) {
   for (let i = 0; i < 100 && !saved.length; i++, await sleep(100))
     saved = fs.readdirSync(downloads).filter(f => f.endsWith(".snowtrek-replay"));
   const bytes = Buffer.from(kept.best, "base64");
-  const date = new Date(Number(bytes.readBigInt64LE(36)) * 1000);
+  // The run's date: at byte 38 of the header the game writes (format 2), 36 in format 1.
+  const date = new Date(Number(bytes.readBigInt64LE(bytes.readUInt16LE(8) === 1 ? 36 : 38)) * 1000);
   const two = n => String(n).padStart(2, "0");
   const expected = `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-` +
     `${two(date.getHours())}${two(date.getMinutes())}-000100.snowtrek-replay`;
