@@ -345,19 +345,6 @@ TEST(Api, AFullQueueAnswers503AtOnce) {
     EXPECT_EQ(s.get("/api/health")["ok"], true);
 }
 
-// A raw connection that sends part of a request and then nothing.
-int connectTo(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
-    timeval t{15, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    return fd;
-}
-
 TEST(Api, AHalfSentRequestLosesItsConnection) {
     Server s(unlimited);
     const std::string partial[] = {

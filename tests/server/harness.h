@@ -64,3 +64,7 @@ PostgresCluster& sharedCluster();
 
 // The path of the server built with the stand-in verifier.
 std::string fakeServerBinary();
+
+// A raw TCP connection to 127.0.0.1:port, for requests sent a part at a time or
+// not at all; reads on it give up after 15 s. -1 when it cannot connect.
+int connectTo(int port);
