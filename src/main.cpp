@@ -35,10 +35,10 @@ int setUpDay(int argc, char** argv) {
     return 0;
 }
 
-// --race FILE...: up to four ghosts, each named by its file (best and last by
+// --race FILE...: up to four ghosts, each named by its file (best, last and daily by
 // those names).
 int setUpRace(int argc, char** argv) {
-    if (argc < 3) return refuse("--race wants a replay file, best or last");
+    if (argc < 3) return refuse("--race wants replay files, best, last or daily");
     Race race;
     for (int i = 2; i < argc; i++) {
         const std::string file = replayFileNamed(argv[i]);

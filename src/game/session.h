@@ -15,7 +15,7 @@
 // What the player was last shown beside the picture, so it is shown again only
 // when it changes; the best starts unshown so the first pass shows it.
 struct ShownStatus {
-    StatusShown status{.best = -1};
+    StatusShown status{false, -1, {}, 0, {}};
     bool overSeen = false;
 
     bool operator==(const ShownStatus&) const = default;

@@ -16,7 +16,7 @@ void keepScore(Session& game) {
 
 // A race shows the ghosts once the player's run has started them.
 static StatusShown statusOf(const Session& game) {
-    StatusShown status{.paused = game.paused, .best = game.bestScore, .day = game.day ? dayName(game.day) : ""};
+    StatusShown status{game.paused, game.bestScore, game.day ? dayName(game.day) : "", 0, {}};
     if (!game.race.begun) return status;
     status.score = game.score;
     for (const Ghost& g : game.race.ghosts) status.ghosts.push_back({g.name, g.world.score, g.running});
