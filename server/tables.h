@@ -55,9 +55,10 @@ using TableCounts = std::map<std::pair<uint16_t, uint32_t>, int64_t>;
 // Fills `run`'s rank, of and, for a day's run, dailyRank, dailyOf and dailyBest.
 void placeRun(const TableReader& db, RunRow& run, TableCounts& counts);
 
-// The statement that reads the top of a day's table, and its parameters in
-// order (rules, day, n): for a look at its plan.
+// The statements that read the top of a day's table (parameters rules, day,
+// n) and count it (rules, day): for a look at their plans.
 std::string dailyTopSql();
+std::string dailyCountSql();
 
 // `sql` with its ?s numbered as PostgreSQL's placeholders, $1, $2...
 std::string numbered(const std::string& sql);
