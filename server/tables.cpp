@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include "game/daily.h"
+
 #include <algorithm>
 
 namespace {
@@ -120,6 +122,11 @@ void placeRun(const TableReader& db, RunRow& run, TableCounts& counts) {
     run.dailyBest = best.id;
     run.dailyRank = before(db, run.rules, run.day, best.score, best.id) + 1;
     run.dailyOf = count(run.day);
+}
+
+std::string dayShown(uint32_t day) {
+    const std::string name = dayName(day);
+    return dayNamed(name) == day ? name : "day " + std::to_string(day);
 }
 
 std::string dailyTopSql() { return select(scopeOf(1, 1), " ORDER BY score DESC, id LIMIT ?"); }
