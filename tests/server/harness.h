@@ -20,13 +20,15 @@ struct TempDir {
 struct ServerProcess {
     std::string binary;
     std::vector<std::string> settings;  // key=value
+    std::vector<std::string> environment;  // NAME=value, beside the tests' own
     pid_t pid = -1;
     int port = 0;
     std::string log;  // its standard error goes here
 
     ServerProcess() = default;
     ServerProcess(ServerProcess&& other) noexcept
-        : binary(other.binary), settings(other.settings), pid(other.pid), port(other.port), log(other.log) {
+        : binary(other.binary), settings(other.settings), environment(other.environment), pid(other.pid), port(other.port),
+          log(other.log) {
         other.pid = -1;
     }
     void start();
@@ -61,6 +63,12 @@ std::string testDatabase(const std::string& name, const std::string& dir);
 // The PostgreSQL cluster testDatabase started (for tests that stop it and
 // start it again).
 PostgresCluster& sharedCluster();
+
+// Runs `statements` on the database behind a store's setting, outside the
+// server; throws std::runtime_error when it fails.
+void sql(const std::string& database, const std::string& statements);
+// The first column of every row `query` answers there, as text.
+std::vector<std::string> column(const std::string& database, const std::string& query);
 
 // The path of the server built with the stand-in verifier.
 std::string fakeServerBinary();
