@@ -7,10 +7,12 @@
 
 #include "backend/gamepad.h"
 #include "replay/file.h"
+#include "replay/link.h"
 
 #include <SDL/SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -322,6 +324,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE void readRun() {
     const std::string trouble = readReplayFile(path, run);
     std::remove(path);
     tellRunRead(trouble.c_str(), double(run.date), run.score, run.ticks());
+}
+
+// A run inside a link, both ways, for the page's links (src/replay/link.h): the
+// bytes the page gives as Module[given] (at most a replay's size), the answer
+// as Module[answer] = {trouble, bytes} (trouble "" when the bytes are good).
+EM_JS(uint32_t, givenSize, (const char* given), {
+    const bytes = Module[UTF8ToString(given)];
+    return bytes instanceof Uint8Array ? bytes.length : 0;
+});
+EM_JS(void, takeGiven, (const char* given, uint8_t* out), { HEAPU8.set(Module[UTF8ToString(given)], out); });
+EM_JS(void, tellBytes, (const char* answer, const char* trouble, const uint8_t* bytes, size_t size), {
+    Module[UTF8ToString(answer)] = { trouble: UTF8ToString(trouble), bytes: HEAPU8.slice(bytes, bytes + size) };
+});
+static std::vector<uint8_t> given(const char* name) {
+    std::vector<uint8_t> bytes(std::min<size_t>(givenSize(name), Replay::largestFile + 1));
+    if (!bytes.empty()) takeGiven(name, bytes.data());
+    return bytes;
+}
+// Module.runToLink, a replay file: Module.runLink, what its link carries.
+extern "C" EMSCRIPTEN_KEEPALIVE void linkRun() {
+    const std::vector<uint8_t> file = given("runToLink");
+    Replay run;
+    const std::string trouble = readReplay(file.data(), file.size(), run);
+    const std::vector<uint8_t> link = trouble.empty() ? linkOfReplay(run) : std::vector<uint8_t>{};
+    tellBytes("runLink", trouble.c_str(), link.data(), link.size());
+}
+// Module.linkToOpen, what a link carries: Module.linkedRun, the run's file.
+extern "C" EMSCRIPTEN_KEEPALIVE void openLink() {
+    const std::vector<uint8_t> link = given("linkToOpen");
+    Replay run;
+    const std::string trouble = replayOfLink(link.data(), link.size(), run);
+    const std::vector<uint8_t> file = trouble.empty() ? writeReplay(run) : std::vector<uint8_t>{};
+    tellBytes("linkedRun", trouble.c_str(), file.data(), file.size());
 }
 
 // The largest file the reader takes, for the page to refuse a larger one unread.

@@ -166,7 +166,7 @@ std::vector<uint8_t> body(const Replay& r) {
     return out.bytes;
 }
 
-std::string readBody(In in, Replay& r) {
+std::string readBody(In in, Replay& r, bool withChecks = true) {
     startFields(in, r.start);
 
     const uint32_t ticks = in.u32();
@@ -186,7 +186,7 @@ std::string readBody(In in, Replay& r) {
     in.at += inputBytes;
     in.left -= inputBytes;
 
-    const size_t checkpoints = ticks / Replay::checkpointTicks + 1;
+    const size_t checkpoints = withChecks ? ticks / Replay::checkpointTicks + 1 : 0;
     if (in.left != checkpoints * 4) return "the state hashes do not match the run's length";
     r.checkpoints.resize(checkpoints);
     for (uint32_t& h : r.checkpoints) h = in.u32();
@@ -270,6 +270,10 @@ std::string readReplay(const uint8_t* data, size_t size, Replay& r) {
 }
 
 std::vector<uint8_t> replayBody(const Replay& r) { return body(r); }
+
+std::string readReplayBody(const uint8_t* data, size_t size, Replay& r, bool withChecks) {
+    return readBody(In{data, size}, r, withChecks);
+}
 
 std::string readReplayFile(const std::string& path, Replay& r) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

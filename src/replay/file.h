@@ -29,8 +29,11 @@ struct Replay : Run {
 
 // The file's bytes.
 std::vector<uint8_t> writeReplay(const Replay& replay);
-// The body before it is compressed: the start, the ticks' inputs and the checks.
+// The body before it is compressed: the start, the ticks' inputs and the checks;
+// and read back into the run's part of `replay` ("" or what is wrong), with its
+// state hashes or, for a body cut before them, without.
 std::vector<uint8_t> replayBody(const Replay& replay);
+std::string readReplayBody(const uint8_t* data, size_t size, Replay& replay, bool withChecks = true);
 
 // Reads a replay from `size` bytes; "" when it is whole, recorded under this
 // build's rules and could come from a real game, else the reason in one line
