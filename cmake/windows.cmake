@@ -70,9 +70,10 @@ endfunction()
 #   program, and compare a game with music and one without in a forked child.
 # - submit_test: it wants the Linux build's leaderboard server; tests/windows/run.sh
 #   runs it against snowtrek.exe.
-# - replay_watch_test: the Linux game's window under Xvfb, like window_test.
+# - replay_watch_test, race_window_test: the Linux game's window under Xvfb,
+#   like window_test (race_test plays today's run and races on Windows).
 set(SNOWTREK_TESTS_NOT_HERE game_binary_test launcher_test window_test bad_data_test gamepad_sdl_test
-    music_pack_test music_test submit_test replay_watch_test)
+    music_pack_test music_test submit_test replay_watch_test race_window_test)
 
 # The shell tests name the programs as on Linux: beside each .exe they start, a
 # link without the .exe, which Wine runs all the same.
