@@ -271,6 +271,7 @@ const offerWhat = { best: () => "Your best run", daily: kept => runs.dayRunName(
 function showOffer(asked, which) {
   const kept = { best: sendable("best"), daily: sendable("daily") };
   for (const [name, button] of Object.entries(sendButtons)) button.hidden = !kept[name];
+  if (kept.daily) sendButtons.daily.textContent = `Send ${runs.dayRunName(kept.daily)}`;
   runs.showRuns();
   if (which && kept[which]) offering = which;
   else if (!kept[offering]) offering = kept.best ? "best" : "daily";
