@@ -11,12 +11,11 @@
 //
 //   node daily_test.js SITE_DIR REFDIR SHOTDIR DESKTOP_BUILD
 "use strict";
-const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { check, openPage, waitFor, running, line, runsButton, keepBest, runner, playFirstCatch, runParts,
-        startBoardServer, recordRuns, replays } = require("./harness");
+        startBoardServer, recordRuns, verifyOnDesktop, replays } = require("./harness");
 
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
 
@@ -262,12 +261,7 @@ async function dailyEndToEnd(browser) {
     for (const { day, bytes } of sent) {
       const file = path.join(temp, `${day}.snowtrek-replay`);
       fs.writeFileSync(file, bytes);
-      let verdict;
-      try {
-        verdict = execFileSync(path.join(desktop, "snowtrek"), ["--verify", file], { encoding: "utf8" }).trim();
-      } catch (e) {
-        verdict = `status ${e.status}: ${e.stdout}${e.stderr}`;
-      }
+      const verdict = verifyOnDesktop(desktop, file);
       check(/, OK$/.test(verdict), `daily ${day}: the desktop build verifies the page's run`, verdict);
     }
     const one = await server.get(`api/runs/${sent[1].id}`);

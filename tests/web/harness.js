@@ -253,6 +253,15 @@ function recordRuns(desktop, scripts) {
   }
 }
 
+// What the desktop build's `snowtrek --verify` says of a file: its line, or its status and output.
+function verifyOnDesktop(desktop, file) {
+  try {
+    return execFileSync(path.join(desktop, "snowtrek"), ["--verify", file], { encoding: "utf8" }).trim();
+  } catch (e) {
+    return `status ${e.status}: ${e.stdout}${e.stderr}`;
+  }
+}
+
 // Runs each part with the site served and the browser started, each part's
 // failure its own, and ends the process with the count. WEB_TEST_PARTS=a,b
 // runs only the parts of those names.
@@ -284,5 +293,5 @@ async function runParts(site, parts, launchOptions = {}) {
   process.exit(failures ? 1 : 0);
 }
 
-module.exports = { startBoardServer, recordRuns, replays, check, sleep, openPage, waitFor, keys, running, line, runsButton, keepBest, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
+module.exports = { startBoardServer, recordRuns, verifyOnDesktop, replays, check, sleep, openPage, waitFor, keys, running, line, runsButton, keepBest, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
                    textMisses, skierX, sameFrames, runParts };

@@ -7,13 +7,12 @@
 //
 //   node runs_test.js SITE_DIR REFDIR SHOTDIR DESKTOP_BUILD
 "use strict";
-const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
-const { check, openPage, waitFor, running, line, runsButton, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts } =
-  require("./harness");
+const { check, openPage, waitFor, running, line, runsButton, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts,
+        verifyOnDesktop } = require("./harness");
 
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
 const replays = path.join(__dirname, "..", "replays");
@@ -179,12 +178,7 @@ async function pageRun(browser, server) {
   // The desktop game checks what the page recorded.
   const best = path.join(temp, "page-best.snowtrek-replay");
   fs.writeFileSync(best, bytes);
-  let verdict;
-  try {
-    verdict = execFileSync(path.join(desktop, "snowtrek"), ["--verify", best], { encoding: "utf8" }).trim();
-  } catch (e) {
-    verdict = `status ${e.status}: ${e.stdout}${e.stderr}`;
-  }
+  const verdict = verifyOnDesktop(desktop, best);
   check(verdict.startsWith(best + ": ") && /: score 000100, \d misses, \d+ ticks, quit, OK$/.test(verdict),
         "the desktop build verifies the run played in the page", verdict);
 
