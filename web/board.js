@@ -47,13 +47,15 @@ const labelOf = (run, table) => runs.rankedLabel(run) + (table === "today" ? " t
 function rowOf(run, mine, table) {
   const row = document.createElement("tr");
   if (mine) row.className = "mine";
-  const cells = [run.rank, run.name, store.pad6(run.score), String(run.date).slice(0, 10)];
+  // The date as month and day (the year in its title): three buttons share the row.
+  const cells = [run.rank, run.name, store.pad6(run.score), String(run.date).slice(5, 10)];
   for (const [i, text] of cells.entries()) {
     const cell = row.insertCell();
     cell.className = ["rank", "name", "score", "date"][i];
     cell.textContent = text;  // names are the players' own text, never markup
   }
   row.cells[1].title = run.name;
+  row.cells[3].title = String(run.date).slice(0, 10);
   if (mine) row.cells[1].append(Object.assign(document.createElement("span"), { className: "you", textContent: " (you)" }));
   const label = labelOf(run, table);
   const raceButton = runs.smallButton("Race", () => pickRanked(run, label), `Race ${label}`);
@@ -111,7 +113,8 @@ async function rowsOf(table) {
     if (run) [rank, of] = table === "all" ? [run.rank, run.of || of] : [run.dailyRank, run.dailyOf || of];
     if (rank) {
       const near = await getJson(`${aroundPath}?around=${id}&n=${around}`);
-      const rows = near && Array.isArray(near.runs) ? near.runs : [{ ...run, rank }];
+      // A server that cannot tell the rows around gives the run's own row alone.
+      const rows = near && Array.isArray(near.runs) && near.runs.some(r => r.id === id) ? near.runs : [{ ...run, rank }];
       const below = rows.filter(r => !top.runs.some(t => t.id === r.id));
       const gap = document.createElement("tr");
       gap.className = "gap";

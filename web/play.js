@@ -16,7 +16,9 @@ const raceLine = document.getElementById("race-line");
 // whatever the browser's clock says; else the game's own clock decides.
 let serverDay = "";
 export function setToday(day) {
-  if (store.isDay(day)) serverDay = day;
+  if (!store.isDay(day)) return;
+  serverDay = day;
+  if (game.game.daily) showDay(game.game.daily);
 }
 export const today = () => serverDay || new Date().toISOString().slice(0, 10);
 
@@ -100,6 +102,6 @@ function showLine() {
 }
 game.on("*", event => {
   if (event.state !== "playing" && event.state !== "paused") return;
-  if (event.daily && dayLine.textContent.indexOf(event.daily) < 0) showDay(event.daily);
+  if (event.daily && !dayLine.textContent.endsWith(event.daily)) showDay(event.daily);
   if (event.ghosts) showRace(event);
 });

@@ -30,7 +30,7 @@ async function leaderboard(browser) {
     check(await waitFor(peek, running), "the game starts from the leaderboard server");
     check(await waitFor(peek, boardShown, 5000), "the top ten show beside the game");
     const shown = await peek(rows);
-    const date = seeded[0].date.slice(0, 10);
+    const date = seeded[0].date.slice(5, 10);
     check(JSON.stringify(shown) === JSON.stringify([["1", "<b>Holly</b>", "000600", date, "WatchRaceShare"],
                                                     ["2", "Ivy & co", "000200", date, "WatchRaceShare"]]),
           "each run with its rank, name, score and date, and buttons to watch, race and share it", JSON.stringify(shown));

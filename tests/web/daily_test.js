@@ -112,7 +112,8 @@ const emptyScript = quit => `30 hold b\n31 release b\n46 hold b\n47 release b\n$
 async function boardRanks(browser) {
   const catches = recordRuns(desktop, Array.from({ length: 10 }, (_, i) => catchScript(230 + 4 * i)));
   const empties = recordRuns(desktop, Array.from({ length: 3 }, (_, i) => emptyScript(80 + 4 * i)));
-  const server = await startBoardServer(site, desktop);
+  // Fifteen submissions from one address at once.
+  const server = await startBoardServer(site, desktop, ["burst=20"]);
   try {
     const seeded = [await server.submit("golden.1.snowtrek-replay", "Holly"), await server.submit("busy.1.snowtrek-replay", "Ivy")];
     for (const [i, bytes] of catches.entries()) seeded.push(await server.submit(bytes, `Catch ${i + 1}`));
