@@ -164,15 +164,21 @@ TEST_F(BestFile, ARunIsKeptBesideTheScoreWhole) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("snowtrek: last run ", 0), 0u);
 }
 
-TEST(WindowTitle, CarriesThePauseSignAndTheBestScore) {
-    struct Case { bool paused; int32_t best; const char* title; } cases[] = {
-        {false, 0, "SNOWTREK"},
-        {true, 0, "SNOWTREK (paused)"},
-        {false, 1600, "SNOWTREK (best 001600)"},
-        {true, 1600, "SNOWTREK (best 001600, paused)"},
-        {false, 12345600, "SNOWTREK (best 12345600)"},
+TEST(WindowTitle, CarriesThePauseSignTheBestScoreTheDayAndTheRace) {
+    const std::vector<GhostShown> two = {{"best", 900, true}, {"Ivy", 1500, false}};
+    struct Case { StatusShown shown; const char* title; } cases[] = {
+        {{false, 0}, "SNOWTREK"},
+        {{true, 0}, "SNOWTREK (paused)"},
+        {{false, 1600}, "SNOWTREK (best 001600)"},
+        {{true, 1600}, "SNOWTREK (best 001600, paused)"},
+        {{false, 12345600}, "SNOWTREK (best 12345600)"},
+        {{false, 1600, "2026-12-17"}, "SNOWTREK: Today's run, 2026-12-17 (best 001600)"},
+        {{true, 0, "", 1200, {two[0]}}, "SNOWTREK race: 001200 | best 000900, +300 on the ghost (paused)"},
+        {{false, 1600, "", 1200, two},
+         "SNOWTREK race: 001200 | best 000900, +300 on the ghost | Ivy 001500, -300 on the ghost, ended (best 001600)"},
+        {{false, 0, "2026-12-17", 900, {two[0]}}, "SNOWTREK: Today's run, 2026-12-17, race: 000900 | best 000900, level with the ghost"},
     };
-    for (const Case& c : cases) EXPECT_EQ(windowTitle(c.paused, c.best), c.title);
+    for (const Case& c : cases) EXPECT_EQ(windowTitle(c.shown), c.title);
 }
 
 TEST(DesktopBestFile, FollowsXdgDataHomeThenHome) {

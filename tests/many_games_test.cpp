@@ -2,65 +2,18 @@
 // threads at once, each twice with a fresh game between, and every line of every
 // run is the checked-in record's; and what a game becomes does not depend on how
 // many frames are drawn of it.
-#include "fake_platform.h"
 #include "game/controls.h"
 #include "game/frame.h"
 #include "game/tick.h"
-#include "script.h"
+#include "scripted.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-const std::string sourceDir = SNOWTREK_SOURCE_DIR;
-
-std::vector<std::string> goldenLines() {
-    std::ifstream in(sourceDir + "/tests/golden/replay.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The shared pictures and model, loaded once by the main thread; the headless
-// start-up prints the checked files, which no test here reads.
-void loadOnce() {
-    static const bool loaded = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        startHeadlessGame();
-        joystick = fakeJoystick();
-        return true;
-    }();
-    (void)loaded;
-}
-
-// A frame of one's own, off the display, in the display's format.
-struct OwnScreen {
-    std::vector<uint16_t> pixels = std::vector<uint16_t>(320 * 240);
-    Screen screen;
-    OwnScreen() {
-        screen.format = ::screen->format;
-        screen.width = 320;
-        screen.height = 240;
-        screen.pixelCount = 320 * 240;
-        screen.pixels = pixels.data();
-    }
-};
-
-std::vector<std::string> playLines(const std::vector<ScriptEvent>& events, Session& game, Screen& target) {
-    std::vector<std::string> lines;
-    playScript(events, game, target, [&](const Slot& s) {
-        std::string line = s.line;
-        for (const std::string& name : s.shots) line += " " + name;
-        lines.push_back(line);
-    });
-    return lines;
-}
 
 TEST(ManyGames, FourThreadsEachPlayTheGoldenScriptTwiceExactly) {
     loadOnce();

@@ -75,6 +75,32 @@ for run in tests/replays/golden.1.snowtrek-replay tests/replays/old-*/golden.1.s
         fail "$run: $compared of $ticks frames compared, $differ differ"
 done
 
+# Races. Against its own ghost (the same inputs from the same start) the golden
+# run keeps every state hash of its plain playing, the ghost's world is the
+# player's tick for tick, and every frame is the plain frame with the player's
+# own skier drawn faint over it; against four ghosts of other runs, the
+# player's states are still the plain run's, the ghosts go their own way, and
+# one whose run has ended (60 ticks) is gone.
+golden1=tests/replays/golden.1.snowtrek-replay golden2=tests/replays/golden.2.snowtrek-replay
+busy1=tests/replays/busy.1.snowtrek-replay busy2=tests/replays/busy.2.snowtrek-replay
+replay --frames "$golden1" >"$out/plain.txt" && replay --frames "$golden1" "$golden1" >"$out/race.txt" ||
+    fail "the golden run does not play in a race against itself"
+read -r lines states ghosts frames shown < <(paste -d' ' "$out/plain.txt" "$out/race.txt" | awk '$1 == "tick" {
+    n++; if ($4 == $8) states++; if ($10 == $8) ghosts++; if ($7 == $9) frames++; if ($7 != $3) shown++ }
+    END { print n + 0, states + 0, ghosts + 0, frames + 0, shown + 0 }')
+[ "$lines" -gt 1000 ] && [ "$states" = "$lines" ] && [ "$ghosts" = "$lines" ] && [ "$frames" = "$lines" ] &&
+    [ "$shown" -gt 0 ] || fail "a race against the run's own ghost: of $lines ticks, $states states as plain," \
+    "$ghosts ghosts in step, $frames frames the plain frame with the ghost drawn in, $shown showing the ghost"
+replay --frames "$busy1" >"$out/plain.txt" &&
+    replay --frames "$busy1" "$golden1" "$golden1" "$golden2" "$busy2" >"$out/race.txt" ||
+    fail "a run does not play in a race against four ghosts"
+read -r lines states apart gone < <(paste -d' ' "$out/plain.txt" "$out/race.txt" | awk '$1 == "tick" {
+    n++; if ($4 == $8) states++; if ($10 != $8 && $11 == $10) apart++; if ($12 == "gone") gone++ }
+    END { print n + 0, states + 0, apart + 0, gone + 0 }')
+[ "$lines" -gt 800 ] && [ "$states" = "$lines" ] && [ "$apart" -gt 0 ] && [ "$gone" = $((lines - 60)) ] ||
+    fail "a race against four ghosts: of $lines ticks, $states states as plain, $apart with the ghosts apart," \
+    "$gone with the ended one gone"
+
 # A damaged copy: one byte of the compressed body changed.
 cp tests/replays/golden.1.snowtrek-replay "$out/damaged.snowtrek-replay"
 printf '\x55' | dd of="$out/damaged.snowtrek-replay" bs=1 seek=70 conv=notrunc status=none

@@ -50,7 +50,7 @@ TEST(Session, StartsWithItsInitialValues) {
     EXPECT_EQ(g.terrain.phase, 320u);  // the whole strip is slope before the first frame
     EXPECT_EQ(g.frames, FigureFrames{});
     EXPECT_EQ(g.bestScore, 0);
-    EXPECT_EQ(g.shown.best, -1);
+    EXPECT_EQ(g.shown.status.best, -1);
 }
 
 // A field added to the session without a start value would hold whatever the

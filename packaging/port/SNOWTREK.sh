@@ -60,7 +60,8 @@ if [ -n "${GPTOKEYB:-}" ]; then
     $GPTOKEYB "snowtrek.$DEVICE_ARCH" &
 fi
 command -v pm_platform_helper >/dev/null && pm_platform_helper "$GAMEDIR/snowtrek.$DEVICE_ARCH"
-"$game"
+# From a terminal: SNOWTREK.sh --daily plays today's run, --race FILE... races runs.
+"$game" "$@"
 status=$?
 echo "SNOWTREK ended with status $status"
 

@@ -73,7 +73,23 @@ int backendJoystickButton(SDL_Joystick* stick, int button);
 // the desktop shows it in the window's title, the browser in the page's lines.
 // best is 0 until a game has scored. The browser also holds its sound output
 // while paused: its mixer runs on its own there, not from the game's ticks.
-void backendShowStatus(bool paused, int32_t best);
+struct GhostShown {
+    std::string name;
+    int32_t score = 0;
+    bool running = false;  // false once its run has ended
+
+    bool operator==(const GhostShown&) const = default;
+};
+struct StatusShown {
+    bool paused = false;
+    int32_t best = 0;
+    std::string day;     // today's run: its date, "2026-12-17"; else empty
+    int32_t score = 0;   // the player's, shown beside the ghosts' in a race
+    std::vector<GhostShown> ghosts;
+
+    bool operator==(const StatusShown&) const = default;
+};
+void backendShowStatus(const StatusShown& status);
 
 // A replay being watched, whenever how it stands changes: its title, for the
 // window where there is one, and its parts, which the page reads as they are.
@@ -99,6 +115,9 @@ void backendSaveBest(int32_t best);
 void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32_t score);
 // Where the run `which` is kept as a file; empty where runs are not files.
 std::string backendKeptRunFile(const char* which);
+// The bytes of the run kept as `which`; empty when there is none or it is
+// larger than `largest`.
+std::vector<uint8_t> backendKeptRun(const char* which, size_t largest);
 
 // ---- the main loop ----
 

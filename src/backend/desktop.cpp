@@ -13,12 +13,30 @@
 
 namespace fs = std::filesystem;
 
-std::string windowTitle(bool paused, int32_t best) {
-    char bestText[24] = "";
-    if (best > 0) std::snprintf(bestText, sizeof bestText, "best %06d", int(best));
-    std::string inside = bestText;
-    if (paused) inside += inside.empty() ? "paused" : ", paused";
-    return inside.empty() ? "SNOWTREK" : "SNOWTREK (" + inside + ")";
+static std::string scoreText(int32_t score) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", int(score));
+    return text;
+}
+
+// "+300 on the ghost", "-200 on the ghost", "level with the ghost"
+static std::string gapText(int32_t gap) {
+    if (gap == 0) return "level with the ghost";
+    return (gap > 0 ? "+" : "") + std::to_string(gap) + " on the ghost";
+}
+
+std::string windowTitle(const StatusShown& s) {
+    std::string title = "SNOWTREK";
+    if (!s.day.empty()) title += ": Today's run, " + s.day;
+    if (!s.ghosts.empty()) {
+        title += (s.day.empty() ? " race: " : ", race: ") + scoreText(s.score);
+        for (const GhostShown& g : s.ghosts)
+            title += " | " + g.name + " " + scoreText(g.score) + ", " + gapText(s.score - g.score) +
+                     (g.running ? "" : ", ended");
+    }
+    std::string inside = s.best > 0 ? "best " + scoreText(s.best) : "";
+    if (s.paused) inside += inside.empty() ? "paused" : ", paused";
+    return inside.empty() ? title : title + " (" + inside + ")";
 }
 
 // A score file holds one number and a line end; anything longer is not ours.
@@ -138,6 +156,17 @@ std::string desktopBestFile() {
 
 std::string keptRunFile(const std::string& bestFile, const char* which) {
     return bestFile.empty() ? "" : fs::path(bestFile).replace_filename(std::string(which) + ".snowtrek-replay").string();
+}
+
+std::vector<uint8_t> keptRunBeside(const std::string& bestFile, const char* which, size_t largest) {
+    const std::string file = keptRunFile(bestFile, which);
+    std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb");
+    if (!f) return {};
+    std::vector<uint8_t> bytes(largest + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    if (bytes.size() > largest) bytes.clear();
+    return bytes;
 }
 
 void keepRunBeside(const std::string& bestFile, const char* which, const std::vector<uint8_t>& replay) {

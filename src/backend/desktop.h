@@ -2,13 +2,17 @@
 // sign and the best score, and the small text file that keeps the best score
 // between runs.
 #pragma once
+#include "backend/backend.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // "SNOWTREK", "SNOWTREK (paused)", "SNOWTREK (best 001600)" or both:
 // "SNOWTREK (best 001600, paused)". No best is shown before a game has scored.
-std::string windowTitle(bool paused, int32_t best);
+// Today's run and a race say so: "SNOWTREK: Today's run, 2026-12-17 (best
+// 001600)", "SNOWTREK race: 001200 | best 000900, +300 on the ghost (best 001600)".
+std::string windowTitle(const StatusShown& status);
 
 // The score kept in `file`: 0 when there is no such file yet, and 0 after one
 // line on stderr when it cannot be read or holds anything but a score.
@@ -31,6 +35,8 @@ std::string keptRunFile(const std::string& bestFile, const char* which);
 
 // The backends' keeping of a finished run there; nothing without a place.
 void keepRunBeside(const std::string& bestFile, const char* which, const std::vector<uint8_t>& replay);
+// The run kept there, read back; empty when there is none or it is larger than `largest`.
+std::vector<uint8_t> keptRunBeside(const std::string& bestFile, const char* which, size_t largest);
 
 // The backends' loading and keeping of the best score in `file`: an empty name
 // means there is no place for it, so nothing is read (0) and keeping it is one

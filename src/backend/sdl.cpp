@@ -139,7 +139,7 @@ int backendJoystickButton(SDL_Joystick* stick, int button) {
     return SDL_JoystickGetButton(stick, button);
 }
 
-void backendShowStatus(bool paused, int32_t best) { SDL_WM_SetCaption(windowTitle(paused, best).c_str(), "SNOWTREK"); }
+void backendShowStatus(const StatusShown& status) { SDL_WM_SetCaption(windowTitle(status).c_str(), "SNOWTREK"); }
 
 void backendShowReplay(const ReplayShown& shown) { SDL_WM_SetCaption(shown.title.c_str(), "SNOWTREK"); }
 
@@ -156,6 +156,7 @@ void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32
     keepRunBeside(bestFile(), which, replay);
 }
 std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
+std::vector<uint8_t> backendKeptRun(const char* which, size_t largest) { return keptRunBeside(bestFile(), which, largest); }
 
 void runMainLoop(void (*pass)(), bool (*finished)(), void (*atEnd)()) {
     while (!finished()) pass();

@@ -267,7 +267,7 @@ int backendJoystickButton(SDL_Joystick*, int button) { return pad.handheldButton
 
 // ---- outside the picture ----
 
-void backendShowStatus(bool paused, int32_t best) { SDL_SetWindowTitle(window, windowTitle(paused, best).c_str()); }
+void backendShowStatus(const StatusShown& status) { SDL_SetWindowTitle(window, windowTitle(status).c_str()); }
 
 void backendShowReplay(const ReplayShown& shown) { SDL_SetWindowTitle(window, shown.title.c_str()); }
 
@@ -291,6 +291,7 @@ void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32
     keepRunBeside(bestFile(), which, replay);
 }
 std::string backendKeptRunFile(const char* which) { return keptRunFile(bestFile(), which); }
+std::vector<uint8_t> backendKeptRun(const char* which, size_t largest) { return keptRunBeside(bestFile(), which, largest); }
 
 // ---- the main loop ----
 

@@ -239,10 +239,30 @@ EM_JS(void, tellPage, (const char* state, int32_t score, int32_t speed, int32_t 
     Module.onGame(event);
 });
 
-void backendShowStatus(bool paused, int32_t best) {
-    gamePaused = paused;
-    SDL_PauseAudio(paused);
-    tellPage(paused ? "paused" : "playing", best, 0, paused, "");
+// Today's run and a race add to a game's event: {daily: "2026-12-17"}, and
+// {run: the player's score, ghosts: [{score, running}, ...]} in the order the
+// ghosts were given.
+EM_JS(void, tellPagePlay, (const char* state, int32_t best, const char* day, int32_t score, int32_t ghostCount,
+                           const int32_t* ghosts), {
+    if (typeof Module.onGame !== "function") return;
+    const event = { state: UTF8ToString(state), score: best };
+    if (HEAPU8[day]) event.daily = UTF8ToString(day);
+    if (ghostCount > 0) {
+        event.run = score;
+        event.ghosts = [];
+        for (let i = 0; i < ghostCount; i++)
+            event.ghosts.push({ score: HEAP32[(ghosts >> 2) + 2 * i], running: HEAP32[(ghosts >> 2) + 2 * i + 1] !== 0 });
+    }
+    Module.onGame(event);
+});
+
+void backendShowStatus(const StatusShown& status) {
+    gamePaused = status.paused;
+    SDL_PauseAudio(status.paused);
+    std::vector<int32_t> ghosts;
+    for (const GhostShown& g : status.ghosts) ghosts.insert(ghosts.end(), {g.score, int32_t(g.running)});
+    tellPagePlay(status.paused ? "paused" : "playing", status.best, status.day.c_str(), status.score,
+                 int32_t(status.ghosts.size()), ghosts.data());
 }
 
 void backendShowReplay(const ReplayShown& shown) {
@@ -268,6 +288,23 @@ void backendKeepRun(const char* which, const std::vector<uint8_t>& replay, int32
 }
 
 std::string backendKeptRunFile(const char*) { return ""; }
+
+// The page's store answers Module.loadRun(which) with the bytes it keeps, or null.
+EM_JS(int32_t, keptRunSize, (const char* which), {
+    const bytes = typeof Module.loadRun === "function" ? Module.loadRun(UTF8ToString(which)) : null;
+    Module.keptRunBytes = bytes instanceof Uint8Array ? bytes : null;
+    return Module.keptRunBytes ? Module.keptRunBytes.length : 0;
+});
+EM_JS(void, takeKeptRun, (uint8_t* out), {
+    HEAPU8.set(Module.keptRunBytes, out);
+    Module.keptRunBytes = null;
+});
+std::vector<uint8_t> backendKeptRun(const char* which, size_t largest) {
+    const size_t size = size_t(keptRunSize(which));
+    std::vector<uint8_t> bytes(size <= largest ? size : 0);
+    if (!bytes.empty()) takeKeptRun(bytes.data());
+    return bytes;
+}
 
 // What the game's reader makes of a file the page holds (Module.runToRead),
 // before the page starts over to watch it: the answer comes back as

@@ -127,17 +127,26 @@ static void drawPlayScene(const World& game, Screen& target) {
     if (!game.gameOver && game.messageTimer != 0) text(target, 10, leadDeerBob + 80, messageTexts[game.messageIndex]);
 }
 
-// The hands circle at radius 15: one behind the skier, one in front.
+// The hands circle at radius 15: one behind the skier, one in front. A ghost's
+// skier is the same figure, each part drawn faint.
+template <void (Sprite::*put)(Screen&, uint16_t, int16_t, int16_t) const = &Sprite::draw>
 static void drawSkier(const World& game, Screen& target) {
     const uint32_t t = game.tickCount;
     const int16_t x = game.playerX, y = game.playerY;
     const uint32_t a0 = game.handAngle % 628, a1 = (game.handAngle + 50) % 628;
-    handSprite->draw(target, 0, int16_t(x + ((15 * sinTable[a1]) >> 8) + 8), int16_t(y + ((15 * cosTable[a1]) >> 8) + 20));
-    skiSprites[0]->draw(target, game.frames.skis, int16_t(x - 8), int16_t(y + 32));
-    playerSprite->draw(target, game.frames.player, x, int16_t(y + 10));
-    skiSprites[1]->draw(target, game.frames.skis, int16_t(x - 5), int16_t(y + 35));
-    if (t % 36 <= 17) puffSprite->draw(target, game.frames.puff, int16_t(x - 30), int16_t(y + 20));
-    handSprite->draw(target, 0, int16_t(x + ((15 * sinTable[a0]) >> 8) + 6), int16_t(y + ((15 * cosTable[a0]) >> 8) + 20));
+    (handSprite->*put)(target, 0, int16_t(x + ((15 * sinTable[a1]) >> 8) + 8), int16_t(y + ((15 * cosTable[a1]) >> 8) + 20));
+    (skiSprites[0]->*put)(target, game.frames.skis, int16_t(x - 8), int16_t(y + 32));
+    (playerSprite->*put)(target, game.frames.player, x, int16_t(y + 10));
+    (skiSprites[1]->*put)(target, game.frames.skis, int16_t(x - 5), int16_t(y + 35));
+    if (t % 36 <= 17) (puffSprite->*put)(target, game.frames.puff, int16_t(x - 30), int16_t(y + 20));
+    (handSprite->*put)(target, 0, int16_t(x + ((15 * sinTable[a0]) >> 8) + 6), int16_t(y + ((15 * cosTable[a0]) >> 8) + 20));
+}
+
+void drawGhost(const World& ghost, Screen& target) { drawSkier<&Sprite::drawFaint>(ghost, target); }
+
+void drawGhosts(const Race& race, Screen& target) {
+    for (const Ghost& g : race.ghosts)
+        if (g.running) drawGhost(g.world, target);
 }
 
 static void drawTexts(const World& game, Screen& target) {

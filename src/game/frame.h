@@ -5,8 +5,14 @@
 #pragma once
 #include "game/world.h"
 #include "gfx/screen.h"
+#include "replay/race.h"
 
 void composeFrame(const World& world, Screen& target);
+
+// A race draws, over the player's whole frame, each running ghost's skier at
+// half its opacity; nothing else of a ghost's world shows.
+void drawGhost(const World& ghost, Screen& target);
+void drawGhosts(const Race& race, Screen& target);
 
 // The two full-width passes of every frame, on their own for the benchmarks:
 // the three horizon layers with the grey band, and the snow strip over them.

@@ -33,6 +33,7 @@ void runPass(Session& session, Screen& target) {
 void framePass(Session& session, Screen& target, uint32_t now) {
     if (!runFrame(session, now)) return;
     composeFrame(session, target);
+    drawGhosts(session.race, target);
     target.update();
 }
 

@@ -53,6 +53,7 @@ const Platform realPlatform = {
     .loadBest = backendLoadBest,
     .saveBest = backendSaveBest,
     .keepRun = backendKeepRun,
+    .keptRun = backendKeptRun,
 };
 
 Platform platform = realPlatform;

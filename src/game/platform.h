@@ -29,10 +29,11 @@ struct Platform {
     void (*musicSetPosition)(int position);
     void (*musicFree)();
     void (*musicExit)();
-    void (*showStatus)(bool paused, int32_t best);  // the pause sign and best score, beside the picture
+    void (*showStatus)(const StatusShown& status);  // the pause sign, best score, day and race, beside the picture
     int32_t (*loadBest)();
     void (*saveBest)(int32_t best);
-    void (*keepRun)(const char* which, const std::vector<uint8_t>& replay, int32_t score);  // "last" or "best"
+    void (*keepRun)(const char* which, const std::vector<uint8_t>& replay, int32_t score);  // "last", "best", "daily"
+    std::vector<uint8_t> (*keptRun)(const char* which, size_t largest);  // empty when none
 };
 
 extern Platform platform;            // what the game calls

@@ -101,5 +101,5 @@ void RunRecording::finish(const World& world, Run::Ending ending, int32_t bestSc
     run.misses = world.misses;
     run.ending = ending;
     // The best run is the one that made the best score, or equalled it last.
-    ended = EndedRun{std::move(run), world.score > 0 && world.score >= bestScore, startedAt};
+    ended = EndedRun{std::move(run), world.score > 0 && world.score >= bestScore, startedAt, day};
 }

@@ -73,6 +73,7 @@ struct EndedRun {
     Run run;
     bool best = false;      // it made the best score, or equalled it
     int64_t startedAt = 0;  // seconds since 1970-01-01 UTC
+    uint32_t day = 0;       // a day's run: its day
 
     bool operator==(const EndedRun&) const = default;
 };
@@ -82,6 +83,7 @@ struct RunRecording {
     bool on = true;        // off while a replay is watched
     bool playing = false;  // between a run's start and its end
     int64_t startedAt = 0;
+    uint32_t day = 0;  // the runs are today's runs of this day
     Run run;
     // The last run that ended and is not kept yet: a new run may start in the
     // very pass that ended it (B held through GAME OVER).

@@ -1,13 +1,30 @@
 #include "game/session.h"
 
+#include "game/daily.h"
 #include "game/platform.h"
 #include "game/tick.h"
 
-void Session::startRun() { recording.start(*this, paused); }
+void Session::startRun() {
+    if (startAt) rebuildStart(*this, *startAt);
+    race.begin();
+    recording.start(*this, paused);
+    recording.day = day;
+}
 
 void Session::startNewGame() {
     World::startNewGame();
     startRun();
+}
+
+void Session::playDay(uint32_t d) {
+    day = d;
+    startAt = dailyStart(d);
+}
+
+void Session::playRace(Race r) {
+    race = std::move(r);
+    day = race.day();
+    startAt = race.start();
 }
 
 bool runFrame(Session& s, uint32_t now) {
@@ -27,6 +44,7 @@ bool runFrame(Session& s, uint32_t now) {
         platform.musicUpdate();
         s.nextTickTime += tickMs;
         runTick(s, s.steer);
+        s.race.tick();
         s.recording.tick(s, int8_t(s.steer));
         if (s.gameOver) s.recording.finish(s, Run::gameOver, s.bestScore);
     } while (now > s.nextTickTime);

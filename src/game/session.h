@@ -4,16 +4,18 @@
 // touches only the world; the session feeds it the player's steering and
 // notes the run where those inputs enter.
 #pragma once
+#include "backend/backend.h"
 #include "game/run.h"
 #include "game/world.h"
+#include "replay/race.h"
 
 #include <cstdint>
+#include <optional>
 
 // What the player was last shown beside the picture, so it is shown again only
 // when it changes; the best starts unshown so the first pass shows it.
 struct ShownStatus {
-    bool paused = false;
-    int32_t best = -1;
+    StatusShown status{false, -1, {}, 0, {}};
     bool overSeen = false;
 
     bool operator==(const ShownStatus&) const = default;
@@ -31,8 +33,18 @@ struct Session : World {
 
     RunRecording recording;
 
-    // A run begins (B leaves the credits, or restarts): it is recorded from here.
+    // Where every run of the session starts, when not where the player left the
+    // title screens: today's run, or a race's first ghost. A day's runs carry it.
+    std::optional<RunStart> startAt;
+    uint32_t day = 0;
+    Race race;
+
+    // A run begins (B leaves the credits, or restarts): it is recorded from here,
+    // and the ghosts of a race start with it.
     void startRun();
+    // Today's run of `day` in every run of the session, or a race (with a ghost).
+    void playDay(uint32_t day);
+    void playRace(Race race);
     // B after GAME OVER: a new game, and a new run.
     void startNewGame();
 

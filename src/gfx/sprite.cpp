@@ -42,25 +42,39 @@ static inline void drawPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
         blendPixel(out, colour, mask);
 }
 
-void Sprite::draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
-    const int W = image->width;
-    const uint16_t* P = image->pixels;
-    const int s0 = frameWidth * frame;
+// A ghost's pixel: half as opaque as the figure's own. A solid pixel is the
+// exact average of the two colours (what the channels share, plus half of what
+// they do not, each channel's low bit dropped before the halving so none spills
+// into the next); a soft edge blends at half its opacity.
+static inline void drawFaintPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
+    if ((mask & clearBits) == 0) return;
+    if ((mask & solidBits) == solidBits)
+        out = uint16_t((out & colour) + (((out ^ colour) & 0xF7DE) >> 1));
+    else
+        blendPixel(out, colour, uint16_t((mask >> 1) & 0x07E0));
+}
+
+// Visits the part of `frame` on the screen, a row at a time: the row's colours,
+// its mask, the screen row under it, the frame's left edge on it and the
+// columns [j0, j1) of the frame to draw. Columns stop at the fixed 320 of the row tables,
+// rows at the screen's height.
+template <typename DrawRow>
+static void eachRow(const Sprite& s, Screen& target, uint16_t frame, int16_t x, int16_t y, DrawRow drawRow) {
+    const int W = s.image->width;
+    const uint16_t* P = s.image->pixels;
+    const int s0 = s.frameWidth * frame;
     // A frame number beyond the strip would read past the picture.
-    if (s0 + frameWidth > W) return;
+    if (s0 + s.frameWidth > W) return;
+    const int j0 = std::max(0, -x), j1 = std::min<int>(s.frameWidth, 320 - x);
+    const int i0 = std::max(0, -y), i1 = std::min<int>(s.colourHeight, target.height - y);
+    for (int i = i0; i < i1; i++)
+        drawRow(P + W * i + s0, P + W * (i + s.colourHeight) + s0, target.pixels + rowOffset320[y + i], x, j0, j1);
+}
 
-    // Visit only the part of the frame on the screen: columns up to the fixed
-    // 320 of the row tables, rows up to the screen's height.
-    const int j0 = std::max(0, -x), j1 = std::min<int>(frameWidth, 320 - x);
-    const int i0 = std::max(0, -y), i1 = std::min<int>(colourHeight, target.height - y);
-
-    for (int i = i0; i < i1; i++) {
-        const uint16_t* colour = P + W * i + s0;
-        const uint16_t* mask = P + W * (i + colourHeight) + s0;
-        uint16_t* row = target.pixels + rowOffset320[y + i];
+void Sprite::draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
+    eachRow(*this, target, frame, x, y, [](const uint16_t* colour, const uint16_t* mask, uint16_t* row, int x, int j, int j1) {
         // Figures are mostly wide clear margins and solid middles: settle those
         // four pixels at a time and blend only along the soft edges.
-        int j = j0;
         for (; j + 4 <= j1; j += 4) {
             const uint64_t four = fourPixels(mask + j);
             if ((four & fourTimes(clearBits)) == 0) continue;
@@ -71,5 +85,15 @@ void Sprite::draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
             for (int k = j; k < j + 4; k++) drawPixel(row[x + k], colour[k], mask[k]);
         }
         for (; j < j1; j++) drawPixel(row[x + j], colour[j], mask[j]);
-    }
+    });
+}
+
+void Sprite::drawFaint(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
+    eachRow(*this, target, frame, x, y, [](const uint16_t* colour, const uint16_t* mask, uint16_t* row, int x, int j, int j1) {
+        for (; j + 4 <= j1; j += 4) {
+            if ((fourPixels(mask + j) & fourTimes(clearBits)) == 0) continue;
+            for (int k = j; k < j + 4; k++) drawFaintPixel(row[x + k], colour[k], mask[k]);
+        }
+        for (; j < j1; j++) drawFaintPixel(row[x + j], colour[j], mask[j]);
+    });
 }

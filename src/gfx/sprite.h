@@ -16,4 +16,6 @@ struct Sprite {
     // Draws frame with its top-left at (x, y) on target; whatever falls off the
     // screen is skipped, and so is a frame beyond the strip.
     void draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const;
+    // The same at half its opacity: a ghost of the figure over what is there.
+    void drawFaint(Screen& target, uint16_t frame, int16_t x, int16_t y) const;
 };

@@ -29,6 +29,7 @@ namespace {
 
 constexpr const char* usageLine =
     "usage: snowtrek [--scale N] [--watch FILE|best|last] [--help] [--version]\n"
+    "       snowtrek [--scale N] --daily | --race best|last|daily|FILE...\n"
     "       snowtrek --verify FILE|best|last...\n"
     "       snowtrek --submit best|last|FILE NAME [URL]";
 constexpr int defaultScale = 3, largestScale = 6;
@@ -61,6 +62,14 @@ void printHelp(const std::string& dataDir) {
         "                   the kept runs. P or Space pauses, Right steps one tick\n"
         "                   while paused, Up and Down play at 1x, 2x or 4x,\n"
         "                   Escape leaves\n"
+        "  --daily          play today's run: every game of the day starts the same\n"
+        "                   way for every player (the presents fall at the same\n"
+        "                   places), from 00:00 UTC; the title says the date, and\n"
+        "                   the day's best run is kept as daily.snowtrek-replay\n"
+        "  --race RUN...    race up to four runs (best, last, daily or replay files):\n"
+        "                   you start where the first one started, each ghost skis\n"
+        "                   its run beside you, faint, and the title shows its\n"
+        "                   score and how far you are ahead of it\n"
         "  --verify FILE... play recorded runs headless as fast as the machine goes:\n"
         "                   per file its score, misses, ticks and OK, or what is\n"
         "                   wrong; the status is 1 when any fails\n"
@@ -89,7 +98,8 @@ void printHelp(const std::string& dataDir) {
         "Your best score is kept between games and shown in the window's title:\n"
         "  $XDG_DATA_HOME/snowtrek/best-score (~/.local/share/snowtrek/best-score)\n"
         "Every run is recorded; the last one and the best one are kept beside it,\n"
-        "last.snowtrek-replay and best.snowtrek-replay, to watch or to send; the\n"
+        "last.snowtrek-replay and best.snowtrek-replay (and the day's best run,\n"
+        "daily.snowtrek-replay), to watch, race or send; the\n"
         "settings file, settings, is read from there too.\n\n"
         "Without a usable sound device the game plays silently.\n\n"
         "Data: %s\n",
@@ -144,7 +154,7 @@ bool soundDeviceUsable() {
 // folder: the kept runs by name, any other file by its whole path.
 std::string replayArgument(const std::string& name) {
     std::error_code error;
-    if ((name == "best" || name == "last") && !fs::exists(name, error)) return name;
+    if ((name == "best" || name == "last" || name == "daily") && !fs::exists(name, error)) return name;
     return fs::absolute(name, error).lexically_normal().string();
 }
 
@@ -170,8 +180,16 @@ int main(int argc, char** argv) {
         } else if (arg == "--submit" && replayArgs.empty()) {
             replayArgs.assign(argv + i, argv + argc);  // its own arguments, checked by submitCommand
             break;
-        } else if (arg == "--watch" || arg == "--verify" || arg == "--submit")
-            fail(2, "--watch, --verify and --submit go alone");
+        } else if (arg == "--daily" && replayArgs.empty()) {
+            replayArgs = {arg};
+            if (i + 1 < argc && argv[i + 1][0] != '-') replayArgs.push_back(argv[++i]);  // a date, for trying another day
+        } else if (arg == "--race" && replayArgs.empty()) {
+            replayArgs = {arg};
+            for (i++; i < argc; i++) replayArgs.push_back(replayArgument(argv[i]));
+            if (replayArgs.size() == 1) fail(2, "--race wants replay files, best, last or daily");
+            if (replayArgs.size() > 5) fail(2, "--race races at most four runs");
+        } else if (arg == "--watch" || arg == "--verify" || arg == "--submit" || arg == "--daily" || arg == "--race")
+            fail(2, "--watch, --verify, --submit, --daily and --race go alone");
         else if (arg[0] == '-') fail(2, "unknown option '" + arg + "'");
         else fail(2, "unexpected argument '" + arg + "'");
     }

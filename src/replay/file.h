@@ -23,6 +23,8 @@ struct Replay : Run {
     uint16_t tickMs = 50;
     int64_t date = 0;  // the run's start, seconds since 1970-01-01 UTC
     uint32_t day = 0;  // a day's run: its day, counted from 1970-01-01 UTC; 0 for any other run
+
+    bool operator==(const Replay&) const = default;
 };
 
 // The file's bytes.

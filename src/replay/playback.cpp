@@ -33,7 +33,7 @@ bool ReplayPlayback::begin(World& g, const Replay& r) {
 
 bool ReplayPlayback::step(World& g) {
     applyEvents(*this, played);
-    if (paused) return fail(*this, "a tick while paused, at tick " + std::to_string(played + 1));
+    if (paused && heedPauses) return fail(*this, "a tick while paused, at tick " + std::to_string(played + 1));
     runTick(g, replay->steer[played]);
     played++;
     const bool checkpoint = played % Replay::checkpointTicks == 0;

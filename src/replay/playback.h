@@ -12,6 +12,7 @@ struct ReplayPlayback {
     uint32_t played = 0;  // ticks of the run played so far
     size_t nextEvent = 0;
     bool paused = false;  // as the run's pauses leave it
+    bool heedPauses = true;  // false for a ghost, which ticks when its player does
     std::string trouble;  // the first check missed, else ""
 
     // Rebuilds the run's start in world; false, with trouble, when it is not the recorded one.
@@ -22,6 +23,8 @@ struct ReplayPlayback {
     bool step(World& world);
     // After the last tick: the pauses after it, and the score, misses and ending.
     bool finish(World& world);
+
+    bool operator==(const ReplayPlayback&) const = default;
 };
 
 // The whole run, headless, in a world of its own: "" when it plays back exactly,

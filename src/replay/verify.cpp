@@ -39,7 +39,7 @@ std::string replayOrigin(const Replay& r) {
 
 std::string replayFileNamed(const std::string& name) {
     std::error_code error;
-    if ((name != "best" && name != "last") || std::filesystem::exists(name, error)) return name;
+    if ((name != "best" && name != "last" && name != "daily") || std::filesystem::exists(name, error)) return name;
     const std::string kept = backendKeptRunFile(name.c_str());
     return kept.empty() ? name : kept;
 }

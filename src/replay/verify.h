@@ -13,8 +13,8 @@
 // The tables must be built; nothing is drawn and no data file is read.
 int verifyReplayFiles(const std::vector<std::string>& files);
 
-// The file a replay is named by: "best" and "last" are the kept runs (unless a
-// file of that name is here), anything else a file's path.
+// The file a replay is named by: "best", "last" and "daily" are the kept runs
+// (unless a file of that name is here), anything else a file's path.
 std::string replayFileNamed(const std::string& name);
 
 // Where a run comes from, for people: "rules 1, SNOWTREK 1.0, data

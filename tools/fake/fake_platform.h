@@ -124,12 +124,24 @@ struct FakePlatform {
         };
         platform.musicFree = [] { log(calls(), "musicFree"); };
         platform.musicExit = [] { log(calls(), "musicExit"); };
-        platform.showStatus = [](bool paused, int32_t best) {
-            log(statuses(), "paused " + std::to_string(int(paused)) + " best " + std::to_string(best));
+        platform.showStatus = [](const StatusShown& s) {
+            std::string line = "paused " + std::to_string(int(s.paused)) + " best " + std::to_string(s.best);
+            if (!s.day.empty()) line += " day " + s.day;
+            if (!s.ghosts.empty()) line += " score " + std::to_string(s.score);
+            for (const GhostShown& g : s.ghosts)
+                line += " " + g.name + " " + std::to_string(g.score) + (g.running ? "" : " ended");
+            log(statuses(), line);
         };
         platform.loadBest = [] { return bestKept.load(); };
         platform.keepRun = [](const char* which, const std::vector<uint8_t>& replay, int32_t) {
             log(runsKept(), std::make_pair(std::string(which), replay));
+        };
+        // The last run kept under that name.
+        platform.keptRun = [](const char* which, size_t largest) {
+            std::lock_guard<std::mutex> lock(logLock());
+            for (auto it = runsKept().rbegin(); it != runsKept().rend(); ++it)
+                if (it->first == which && it->second.size() <= largest) return it->second;
+            return std::vector<uint8_t>{};
         };
         platform.saveBest = [](int32_t best) {
             log(calls(), "saveBest " + std::to_string(best));

@@ -5,7 +5,11 @@
 //   snowtrek-replay SCRIPT [OUTDIR]
 //   snowtrek-replay --runs DIR SCRIPT      also keep every run the game recorded in DIR
 //   snowtrek-replay --verify FILE...       play replay files back headless and check them
-//   snowtrek-replay --frames FILE          play one back, drawing: "tick <n> <frame hash>" a tick
+//   snowtrek-replay --frames FILE          play one back, drawing: "tick <n> <frame hash> <state hash>" a tick
+//   snowtrek-replay --frames FILE GHOST... play it in a race against the ghosts:
+//       "tick <n> <frame hash> <state hash> <own ghost's frame hash> <ghosts' state hashes>"
+//       where the own ghost's frame is the plain frame with the player's own skier
+//       drawn faint over it, as a ghost with the same inputs would be
 //
 // The lines are the same on every machine the game is built for: any change to
 // what a game draws or simulates shows in the line of the slot where it starts.
@@ -18,12 +22,14 @@
 #include "game/controls.h"
 #include "game/frame.h"
 #include "game/loop.h"
+#include "game/statehash.h"
 #include "replay/keep.h"
 #include "replay/playback.h"
 #include "replay/verify.h"
 #include "pngwrite.h"
 #include "script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,18 +62,47 @@ static bool keepRuns(const std::string& dir) {
     return true;
 }
 
-// The frames a replay shows, one per tick, for comparing with a recorded game's.
-static int printFrames(const char* file) {
+static unsigned long long hashOf(const Screen& s) { return frameHash(s.pixels, s.pixelCount); }
+
+// The frames a replay shows, one per tick, for comparing with a recorded game's;
+// in a race, also the state hashes and the frame a ghost with the same inputs
+// would make.
+static int printFrames(const char* file, const std::vector<std::string>& ghostFiles) {
     Replay r;
     std::string trouble = readReplayFile(file, r);
     const auto game = std::make_unique<Session>();
+    for (const std::string& ghost : ghostFiles) {
+        Replay g;
+        std::string ghostTrouble = readReplayFile(ghost, g);
+        if (ghostTrouble.empty()) ghostTrouble = game->race.add(ghost, g);
+        if (!ghostTrouble.empty() && trouble.empty()) trouble = ghost + ": " + ghostTrouble;
+    }
+    // A frame kept off the display, with the display's size.
+    std::vector<uint16_t> ownPixels(size_t(screen->pixelCount));
+    Screen own = *screen;
+    own.surface = nullptr;
+    own.pixels = ownPixels.data();
     ReplayPlayback playback;
-    if (trouble.empty() && playback.begin(*game, r))
+    if (trouble.empty() && playback.begin(*game, r)) {
+        game->race.begin();
         while (!playback.done() && playback.step(*game)) {
+            game->race.tick();
             composeFrame(*game, *screen);
-            std::printf("tick %u %016llx\n", game->tickCount,
-                        static_cast<unsigned long long>(frameHash(screen->pixels, screen->pixelCount)));
+            if (!game->race.on()) {
+                std::printf("tick %u %016llx %08x\n", game->tickCount, hashOf(*screen), unsigned(stateHash(*game)));
+                continue;
+            }
+            std::copy_n(screen->pixels, screen->pixelCount, own.pixels);
+            drawGhost(*game, own);
+            drawGhosts(game->race, *screen);
+            std::printf("tick %u %016llx %08x %016llx", game->tickCount, hashOf(*screen), unsigned(stateHash(*game)),
+                        hashOf(own));
+            for (const Ghost& g : game->race.ghosts)
+                if (g.running) std::printf(" %08x", unsigned(stateHash(g.world)));
+                else std::printf(" gone");
+            std::printf("\n");
         }
+    }
     if (trouble.empty() && playback.trouble.empty()) playback.finish(*game);
     if (trouble.empty()) trouble = playback.trouble;
     if (trouble.empty()) return 0;
@@ -80,9 +115,9 @@ int main(int argc, char** argv) {
         buildTables();
         return verifyReplayFiles(std::vector<std::string>(argv + 2, argv + argc)) == 0 ? 0 : 1;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+    if (argc >= 3 && std::strcmp(argv[1], "--frames") == 0) {
         startHeadlessGame();
-        return printFrames(argv[2]);
+        return printFrames(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     }
     std::string runsDir;
     if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0) {
