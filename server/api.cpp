@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include "game/daily.h"
 #include "hash.h"
 
 #include <httplib.h>
@@ -31,14 +32,30 @@ json describe(const RunRow& run) {
             {"date", run.date},   {"rules", run.rules}, {"replay", "/api/runs/" + std::to_string(run.id) + "/replay"}};
 }
 
-std::string utcNow() {
-    const std::time_t now = std::time(nullptr);
+// A run's page: its row, and where it stands in the all-time table and, for a
+// day's run, in that day's.
+json describePlaced(const RunRow& run) {
+    json body = describe(run);
+    body["of"] = run.of;
+    if (run.day != 0) {
+        body["day"] = dayName(run.day);
+        body["dailyRank"] = run.dailyRank;
+        body["dailyOf"] = run.dailyOf;
+        body["dailyBest"] = run.dailyBest;
+    }
+    return body;
+}
+
+std::string dateText(int64_t seconds) {
+    const std::time_t now = seconds;
     std::tm t{};
     gmtime_r(&now, &t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &t);
     return text;
 }
+
+constexpr int64_t secondsPerDay = 24 * 60 * 60;
 
 bool parseId(const std::string& digits, int64_t& id) {
     const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
@@ -63,6 +80,8 @@ constexpr int storeRetry = 5;
 
 }  // namespace
 
+int64_t systemClock() { return std::time(nullptr); }
+
 void Api::mount(httplib::Server& http) {
     using Req = const httplib::Request&;
     using Res = httplib::Response&;
@@ -82,8 +101,18 @@ void Api::mount(httplib::Server& http) {
         const Verdict verdict = pending->get();
         if (!verdict.ok) return refuse(res, 422, verdict.reason);
 
-        NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, utcNow(), req.body,
-                   verdict.rules};
+        const int64_t at = now();
+        if (verdict.day != 0) {
+            // A day is taken from its first second to the end of its grace, by the server's clock.
+            const int64_t begins = int64_t(verdict.day) * secondsPerDay, ends = begins + secondsPerDay + dayGraceSeconds;
+            if (at < begins)
+                return refuse(res, 422, "a run of " + dayName(verdict.day) + ", a day that has not begun (it is " + dateText(at) + ")");
+            if (at >= ends)
+                return refuse(res, 422, "a run of " + dayName(verdict.day) + ", a day that has ended (its runs were taken until " +
+                                            dateText(ends) + ")");
+        }
+        NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, dateText(at), req.body,
+                   verdict.rules, verdict.day};
         Receipt receipt;
         try {
             receipt = store.add(run);
@@ -91,22 +120,45 @@ void Api::mount(httplib::Server& http) {
             std::cerr << "store: " << e.what() << '\n';
             return refuse(res, 503, "the leaderboard's database is unavailable", storeRetry);
         }
-        json body = describe(receipt.run);
+        json body = describePlaced(receipt.run);
         body["stored"] = receipt.stored;
         answer(res, receipt.stored ? 201 : 200, body);
     };
 
-    const auto top = [this](Req req, Res res) {
-        int n = 10;
+    // The all-time table (day 0) or a day's: from the top, or around a run.
+    const auto table = [this](Req req, Res res, uint32_t day) {
+        TableQuery query{rulesRanked, day};
         if (req.has_param("n")) {
             const std::string text = req.get_param_value("n");
-            const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), n);
-            if (err != std::errc() || end != text.data() + text.size() || n < 1 || n > maxTop)
+            const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), query.n);
+            if (err != std::errc() || end != text.data() + text.size() || query.n < 1 || query.n > maxTop)
                 return refuse(res, 400, "n must be a whole number from 1 to " + std::to_string(maxTop));
         }
+        if (req.has_param("around") && !parseId(req.get_param_value("around"), query.around))
+            return refuse(res, 400, "around must be a run's id, a whole number from 1");
+        const Table found = store.table(query);
+        const std::string which = day == 0 ? "the all-time table" : dayName(day) + "'s table";
+        if (found.status == Table::noSuchRun) return refuse(res, 404, "no such run");
+        if (found.status == Table::notRanked)
+            return refuse(res, 422, "run " + std::to_string(query.around) + " is not ranked in " + which +
+                                        (day == 0 ? "" : ", which ranks each name's best run of that day"));
         json runs = json::array();
-        for (const auto& run : store.top(n, rulesRanked)) runs.push_back(describe(run));
-        answer(res, 200, {{"runs", runs}});
+        for (const auto& run : found.runs) runs.push_back(describe(run));
+        json body = {{"runs", runs}, {"count", found.count}};
+        if (day != 0) body["day"] = dayName(day);
+        answer(res, 200, body);
+    };
+    const auto top = [table](Req req, Res res) { table(req, res, 0); };
+    const auto today = [this, table](Req req, Res res) { table(req, res, dayOf(now())); };
+    const auto daily = [table](Req req, Res res) {
+        const std::string text = req.matches[1];
+        const auto day = dayNamed(text);
+        if (!day) {
+            // The name as sent, cut short: a path may be 16 KB.
+            const std::string shown = text.size() > 24 ? text.substr(0, 24) + "..." : text;
+            return refuse(res, 400, "no such day: \"" + shown + "\"; a day is written as 2026-12-17, from 1970-01-02 on");
+        }
+        table(req, res, *day);
     };
 
     const auto one = [this](Req req, Res res) {
@@ -114,7 +166,7 @@ void Api::mount(httplib::Server& http) {
         if (!parseId(req.matches[1], id)) return refuse(res, 404, "no such run");
         const auto run = store.run(id);
         if (!run) return refuse(res, 404, "no such run");
-        answer(res, 200, describe(*run));
+        answer(res, 200, describePlaced(*run));
     };
 
     const auto replay = [this](Req req, Res res) {
@@ -147,6 +199,8 @@ void Api::mount(httplib::Server& http) {
     const Route routes[] = {
         {"/api/runs", "POST", submit},
         {"/api/top", "GET", top},
+        {"/api/daily", "GET", today},
+        {R"(/api/daily/([^/]*))", "GET", daily},
         {R"(/api/runs/(\d+))", "GET", one},
         {R"(/api/runs/(\d+)/replay)", "GET", replay},
         {"/api/health", "GET", health},

@@ -1,6 +1,7 @@
 #include "postgres.h"
 
 #include "schema.h"
+#include "tables.h"
 
 #include <pqxx/pqxx>
 
@@ -14,8 +15,6 @@ namespace {
 // Any number: the key of the lock that lets one server at a time migrate.
 constexpr int64_t migrationLock = 0x534e4f57;
 
-constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at, rules";
-
 RunRow readRow(const pqxx::row& r) {
     RunRow row;
     row.id = r[0].as<int64_t>();
@@ -25,15 +24,26 @@ RunRow readRow(const pqxx::row& r) {
     row.ticks = uint32_t(r[4].as<int64_t>());
     row.date = r[5].as<std::string>();
     row.rules = uint16_t(r[6].as<int32_t>());
+    row.day = uint32_t(r[7].as<int64_t>());
     return row;
 }
 
-// Its place among the runs of its rules version.
-int64_t rankOf(pqxx::work& w, const RunRow& run) {
-    return w.exec_params1("SELECT COUNT(*) FROM runs WHERE rules = $3 AND (score > $1 OR (score = $1 AND id < $2))",
-                          run.score, run.id, int32_t(run.rules))[0]
-               .as<int64_t>() + 1;
+// The tables' queries in this transaction.
+TableReader readerOf(pqxx::transaction_base& w) {
+    return {[&w](const std::string& sql, const TableReader::Args& args) {
+                std::vector<RunRow> rows;
+                for (const auto& r : w.exec_params(numbered(sql), pqxx::prepare::make_dynamic_params(args)))
+                    rows.push_back(readRow(r));
+                return rows;
+            },
+            [&w](const std::string& sql, const TableReader::Args& args) {
+                return w.exec_params1(numbered(sql), pqxx::prepare::make_dynamic_params(args))[0].as<int64_t>();
+            }};
 }
+
+// A table or a run is read in one snapshot, so that its rows, ranks and
+// counts agree while other runs come in.
+using Snapshot = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;
 
 std::unique_ptr<PostgresConnection> connect(const std::string& url) {
     auto c = std::make_unique<PostgresConnection>(url);
@@ -117,46 +127,39 @@ std::vector<Receipt> PostgresStore::addAll(const std::vector<NewRun>& runs) {
         for (size_t i = 0; i < runs.size(); i++) {
             const NewRun& run = runs[i];
             const auto inserted = w.exec_params(
-                "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay, rules)"
-                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (inputs_hash) DO NOTHING RETURNING id",
+                "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay, rules, day)"
+                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (inputs_hash) DO NOTHING RETURNING id",
                 run.inputsHash, run.name, run.score, run.misses, int64_t(run.ticks), run.date,
-                pqxx::binarystring(run.replay), int32_t(run.rules));
+                pqxx::binarystring(run.replay), int32_t(run.rules), int64_t(run.day));
             receipts[i].stored = inserted.size() == 1;
         }
-        // Each run read back with its rank in one round trip.
-        const std::string readBack = std::string("SELECT ") + rowColumns +
-                                     ", (SELECT COUNT(*) FROM runs o WHERE o.rules = r.rules AND (o.score > r.score"
-                                     " OR (o.score = r.score AND o.id < r.id))) + 1 FROM runs r WHERE inputs_hash = $1";
+        const TableReader tables = readerOf(w);
+        TableCounts counts;
         for (size_t i = 0; i < runs.size(); i++) {
-            const pqxx::row row = w.exec_params1(readBack, runs[i].inputsHash);
-            receipts[i].run = readRow(row);
-            receipts[i].run.rank = row[7].as<int64_t>();
+            receipts[i].run = readRow(w.exec_params1(std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = $1",
+                                                     runs[i].inputsHash));
+            placeRun(tables, receipts[i].run, counts);
         }
         w.commit();
         return receipts;
     });
 }
 
-std::vector<RunRow> PostgresStore::top(int n, uint16_t rules) {
+Table PostgresStore::table(const TableQuery& query) {
     return withConnection([&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
-        std::vector<RunRow> rows;
-        for (const auto& r : w.exec_params(std::string("SELECT ") + rowColumns +
-                                               " FROM runs WHERE rules = $2 ORDER BY score DESC, id LIMIT $1", n, int32_t(rules))) {
-            rows.push_back(readRow(r));
-            rows.back().rank = int64_t(rows.size());
-        }
-        return rows;
+        Snapshot w(c);
+        return readTable(readerOf(w), query);
     });
 }
 
 std::optional<RunRow> PostgresStore::run(int64_t id) {
     return withConnection([&](pqxx::connection& c) -> std::optional<RunRow> {
-        pqxx::work w(c);
+        Snapshot w(c);
         const auto r = w.exec_params(std::string("SELECT ") + rowColumns + " FROM runs WHERE id = $1", id);
         if (r.empty()) return std::nullopt;
         RunRow row = readRow(r[0]);
-        row.rank = rankOf(w, row);
+        TableCounts counts;
+        placeRun(readerOf(w), row, counts);
         return row;
     });
 }

@@ -4,6 +4,7 @@
 // a restart of the server.
 #pragma once
 #include "run.h"
+#include "tables.h"
 
 #include <memory>
 #include <mutex>
@@ -19,7 +20,7 @@ struct PostgresStore {
     PostgresStore& operator=(const PostgresStore&) = delete;
 
     std::vector<Receipt> addAll(const std::vector<NewRun>& runs);  // one transaction
-    std::vector<RunRow> top(int n, uint16_t rules);
+    Table table(const TableQuery& query);
     std::optional<RunRow> run(int64_t id);
     std::optional<std::string> replay(int64_t id);
     void ping();

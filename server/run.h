@@ -16,10 +16,12 @@ struct NewRun {
     std::string date;        // UTC, 2026-12-24T18:00:00Z
     std::string replay;      // the file as it was sent, for anyone to watch
     uint16_t rules = 1;      // the rules version it was played under
+    uint32_t day = 0;        // a day's run: its day (days since 1970-01-01 UTC); else 0
 };
 
 // A run in the table. Runs rank by score, and among equal scores the one
-// stored first ranks higher.
+// stored first ranks higher. The all-time table ranks every run of a rules
+// version; a day's table ranks each name's best run of that day (tables.h).
 struct RunRow {
     int64_t id = 0;
     int64_t rank = 0;
@@ -29,6 +31,16 @@ struct RunRow {
     uint32_t ticks = 0;
     std::string date;
     uint16_t rules = 1;
+    uint32_t day = 0;
+
+    // Where one run stands, for its own page and its receipt (placeRun):
+    // how many runs the all-time table ranks, and for a day's run its name's
+    // place in the day's table, the names that table ranks, and the run that
+    // holds the place (this one, unless the name has a better run that day).
+    int64_t of = 0;
+    int64_t dailyRank = 0;
+    int64_t dailyOf = 0;
+    int64_t dailyBest = 0;
 };
 
 struct Receipt {

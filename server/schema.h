@@ -23,6 +23,13 @@ inline constexpr const char* schemaSteps[] = {
     "ALTER TABLE runs ADD COLUMN rules INTEGER NOT NULL DEFAULT 1;"
     "DROP INDEX runs_by_rank;"
     "CREATE INDEX runs_by_rank ON runs (rules, score DESC, id);",
+    // 3: the day of a day's run (0 for any other run; every run stored before
+    // is one). A day's table is read in rank order through runs_by_day, each
+    // run kept only when it is its name's best, which runs_by_day_name finds
+    // in one step (and counts the day's names without reading the table).
+    "ALTER TABLE runs ADD COLUMN day INTEGER NOT NULL DEFAULT 0;"
+    "CREATE INDEX runs_by_day ON runs (rules, day, score DESC, id);"
+    "CREATE INDEX runs_by_day_name ON runs (rules, day, name, score DESC, id);",
 };
 
 // A step in one engine's words.

@@ -24,14 +24,14 @@ constexpr const char* usage =
     "(sqlite:PATH or postgresql://...), site, workers, queue, connections, waiting,\n"
     "rate_per_minute, burst, trusted_proxy, read_timeout, cpu_seconds, max_ticks.\n";
 
-int serve(const Config& config, Verifier verify) {
+int serve(const Config& config, Verifier verify, UnixClock clock) {
     Store store = Store::open(config.database);
     Budget budget;
     budget.cpuSeconds = config.cpuSeconds;
     if (config.maxTicks) budget.maxTicks = config.maxTicks;
     VerifyPool pool(verify, budget, config.workers, config.queue);
     RateLimit rateLimit{config.ratePerMinute, config.burst};
-    Api api{config, store, pool, rateLimit};
+    Api api{config, store, pool, rateLimit, clock};
 
     // Idle connections wait in a room of their own, not on a serving thread
     // (connections.h); a request, once its head has come, has read_timeout to
@@ -80,7 +80,7 @@ int serve(const Config& config, Verifier verify) {
 
 }  // namespace
 
-int serverMain(int argc, char** argv, Verifier verify) {
+int serverMain(int argc, char** argv, Verifier verify, UnixClock clock) {
     // Every thread inherits this mask, so the signals reach only sigwait.
     sigset_t set;
     sigemptyset(&set);
@@ -122,7 +122,7 @@ int serverMain(int argc, char** argv, Verifier verify) {
         }
     }
     try {
-        return serve(parseConfig(text, overrides), verify);
+        return serve(parseConfig(text, overrides), verify, clock);
     } catch (const std::exception& e) {
         std::cerr << "snowtrek-server: " << e.what() << '\n';
         return 1;

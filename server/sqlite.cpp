@@ -1,11 +1,13 @@
 #include "sqlite.h"
 
 #include "schema.h"
+#include "tables.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -52,8 +54,6 @@ struct Statement {
     }
 };
 
-constexpr const char* rowColumns = "id, name, score, misses, ticks, submitted_at, rules";
-
 RunRow readRow(Statement& s) {
     RunRow r;
     r.id = s.integer(0);
@@ -63,6 +63,7 @@ RunRow readRow(Statement& s) {
     r.ticks = uint32_t(s.integer(4));
     r.date = s.text(5);
     r.rules = uint16_t(s.integer(6));
+    r.day = uint32_t(s.integer(7));
     return r;
 }
 
@@ -136,10 +137,22 @@ void SqliteStore::migrate() {
     }
 }
 
-int64_t SqliteStore::rankOf(const RunRow& run) {
-    Statement s(db, "SELECT COUNT(*) FROM runs WHERE rules = ?3 AND (score > ?1 OR (score = ?1 AND id < ?2))");
-    s.bind(1, run.score).bind(2, run.id).bind(3, run.rules).step();
-    return s.integer(0) + 1;
+TableReader SqliteStore::reader() {
+    const auto prepared = [this](const std::string& sql, const TableReader::Args& args) {
+        auto s = std::make_unique<Statement>(db, sql.c_str());
+        for (size_t i = 0; i < args.size(); i++) s->bind(int(i + 1), args[i]);
+        return s;
+    };
+    return {[prepared](const std::string& sql, const TableReader::Args& args) {
+                const auto s = prepared(sql, args);
+                std::vector<RunRow> rows;
+                while (s->step()) rows.push_back(readRow(*s));
+                return rows;
+            },
+            [prepared](const std::string& sql, const TableReader::Args& args) {
+                const auto s = prepared(sql, args);
+                return s->step() ? s->integer(0) : int64_t(0);
+            }};
 }
 
 std::vector<Receipt> SqliteStore::addAll(const std::vector<NewRun>& runs) {
@@ -150,18 +163,22 @@ std::vector<Receipt> SqliteStore::addAll(const std::vector<NewRun>& runs) {
         std::vector<Receipt> receipts(runs.size());
         for (size_t i = 0; i < runs.size(); i++) {
             const NewRun& run = runs[i];
-            Statement insert(db, "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay, rules)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (inputs_hash) DO NOTHING");
+            Statement insert(db, "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay, rules, day)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (inputs_hash) DO NOTHING");
             insert.bind(1, run.inputsHash).bind(2, run.name).bind(3, run.score).bind(4, run.misses)
-                .bind(5, run.ticks).bind(6, run.date).blob(7, run.replay).bind(8, run.rules).step();
+                .bind(5, run.ticks).bind(6, run.date).blob(7, run.replay).bind(8, run.rules).bind(9, run.day).step();
             receipts[i].stored = sqlite3_changes(db) == 1;
         }
+        const TableReader tables = reader();
+        TableCounts counts;
         for (size_t i = 0; i < runs.size(); i++) {
-            Statement existing(db, (std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = ?").c_str());
-            existing.bind(1, runs[i].inputsHash);
-            if (!existing.step()) throw StoreFault("sqlite: the run vanished within its own transaction");
-            receipts[i].run = readRow(existing);
-            receipts[i].run.rank = rankOf(receipts[i].run);
+            {
+                Statement existing(db, (std::string("SELECT ") + rowColumns + " FROM runs WHERE inputs_hash = ?").c_str());
+                existing.bind(1, runs[i].inputsHash);
+                if (!existing.step()) throw StoreFault("sqlite: the run vanished within its own transaction");
+                receipts[i].run = readRow(existing);
+            }
+            placeRun(tables, receipts[i].run, counts);
         }
         exec("COMMIT");
         // Committed into a file nobody will open again is not kept.
@@ -173,16 +190,9 @@ std::vector<Receipt> SqliteStore::addAll(const std::vector<NewRun>& runs) {
     }
 }
 
-std::vector<RunRow> SqliteStore::top(int n, uint16_t rules) {
+Table SqliteStore::table(const TableQuery& query) {
     std::lock_guard lock(mutex);
-    Statement s(db, (std::string("SELECT ") + rowColumns + " FROM runs WHERE rules = ? ORDER BY score DESC, id LIMIT ?").c_str());
-    s.bind(1, rules).bind(2, n);
-    std::vector<RunRow> rows;
-    while (s.step()) {
-        rows.push_back(readRow(s));
-        rows.back().rank = int64_t(rows.size());
-    }
-    return rows;
+    return readTable(reader(), query);
 }
 
 std::optional<RunRow> SqliteStore::run(int64_t id) {
@@ -191,7 +201,8 @@ std::optional<RunRow> SqliteStore::run(int64_t id) {
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     RunRow row = readRow(s);
-    row.rank = rankOf(row);
+    TableCounts counts;
+    placeRun(reader(), row, counts);
     return row;
 }
 

@@ -3,6 +3,7 @@
 // before its receipt goes out.
 #pragma once
 #include "run.h"
+#include "tables.h"
 
 #include <mutex>
 #include <string>
@@ -18,7 +19,7 @@ struct SqliteStore {
     // Stores the runs in one transaction: a receipt for each, in order, once
     // it has committed.
     std::vector<Receipt> addAll(const std::vector<NewRun>& runs);
-    std::vector<RunRow> top(int n, uint16_t rules);
+    Table table(const TableQuery& query);
     std::optional<RunRow> run(int64_t id);
     std::optional<std::string> replay(int64_t id);
     void ping();
@@ -31,7 +32,7 @@ private:
 
     void exec(const char* sql);
     void migrate();
-    int64_t rankOf(const RunRow& run);  // among the runs of its rules version
+    TableReader reader();  // queries on this connection, for a caller that holds the mutex
     // Throws StoreFault when the file has moved or gone, or its table cannot be read.
     void check();
 };

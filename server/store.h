@@ -39,7 +39,7 @@ struct Store {
     // Stores the run with the others that come meanwhile (GroupCommit); its
     // receipt once they have committed. Throws StoreDown or StoreFault.
     Receipt add(const NewRun& run);
-    std::vector<RunRow> top(int n, uint16_t rules) { return with([&](auto& s) { return s.top(n, rules); }); }
+    Table table(const TableQuery& query) { return with([&](auto& s) { return s.table(query); }); }
     std::optional<RunRow> run(int64_t id) { return with([&](auto& s) { return s.run(id); }); }
     std::optional<std::string> replay(int64_t id) { return with([&](auto& s) { return s.replay(id); }); }
     void ping() { with([](auto& s) { s.ping(); }); }

@@ -28,6 +28,10 @@ struct Verdict {
     int32_t score = 0;
     int32_t misses = 0;
     uint32_t ticks = 0;
+    // A day's run: its day (days since 1970-01-01 UTC), whose start it starts
+    // at; 0 for any other run. Whether the day still takes runs is the
+    // server's to say, by its clock.
+    uint32_t day = 0;
     std::string reason;  // why the run was refused: one line, shown to the client
     // The bytes that define the run, its start and its inputs, and nothing a
     // sender may vary freely (the date, the claimed result): the same run sent

@@ -1,5 +1,6 @@
 #include "verdict.h"
 
+#include "game/daily.h"
 #include "replay/file.h"
 #include "replay/playback.h"
 
@@ -40,6 +41,10 @@ Verdict verifyRun(std::string_view file, const Budget& budget) {
     if (!trouble.empty()) return refused(trouble);
     if (r.ticks() > budget.maxTicks)
         return refused("the run is longer than " + std::to_string(budget.maxTicks) + " ticks, the most a run may have");
+    // A day's run is ranked against that day's other runs: all of them start
+    // where the day starts, or the table compares different slopes.
+    if (r.day != 0 && !isDailyStart(r.start, r.day))
+        return refused("a run of " + dayName(r.day) + " that does not start at that day's start");
 
     // A world of this verification's own, played through every checkpoint.
     const auto game = std::make_unique<World>();
@@ -60,6 +65,7 @@ Verdict verifyRun(std::string_view file, const Budget& budget) {
     v.score = game->score;
     v.misses = game->misses;
     v.ticks = r.ticks();
+    v.day = r.day;
     v.inputs = inputsOf(r);
     return v;
 }

@@ -11,11 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
 
 using nlohmann::json;
@@ -32,8 +34,12 @@ struct Server {
         process.log = dir.path + "/server.log";
         process.settings = {"database=" + testDatabase(name, dir.path), "read_timeout=2", "cpu_seconds=0.5"};
         process.settings.insert(process.settings.end(), settings.begin(), settings.end());
+        // The system's clock until a test sets its own (setClock).
+        process.environment = {"SNOWTREK_FAKE_CLOCK=" + dir.path + "/clock"};
         process.start();
     }
+    // The server's clock from now on, in seconds since 1970-01-01 UTC.
+    void setClock(int64_t seconds) const { std::ofstream(dir.path + "/clock") << seconds; }
     httplib::Client client() const {
         httplib::Client c(process.url());
         c.set_read_timeout(30, 0);
@@ -172,6 +178,21 @@ TEST(Api, BadInputIsRefusedWithItsReasonAndChangesNothing) {
         {"the table's n of 0", "GET", "/api/top?n=0", "", 400, "1 to 100"},
         {"the table's n of 101", "GET", "/api/top?n=101", "", 400, "1 to 100"},
         {"the table's n of words", "GET", "/api/top?n=ten", "", 400, "1 to 100"},
+        {"around no id", "GET", "/api/top?around=first", "", 400, "around must be a run's id"},
+        {"around 0", "GET", "/api/top?around=0", "", 400, "around must be a run's id"},
+        {"around an unknown run", "GET", "/api/top?around=999999", "", 404, "no such run"},
+        {"a day's n of 101", "GET", "/api/daily/2026-12-17?n=101", "", 400, "1 to 100"},
+        {"today's n of 0", "GET", "/api/daily?n=0", "", 400, "1 to 100"},
+        {"today around no id", "GET", "/api/daily?around=-3", "", 400, "around must be a run's id"},
+        {"a day around an unknown run", "GET", "/api/daily/2026-12-17?around=999999", "", 404, "no such run"},
+        {"a day that no year has", "GET", "/api/daily/2026-02-30", "", 400, "no such day: \"2026-02-30\""},
+        {"a day in words", "GET", "/api/daily/today", "", 400, "no such day: \"today\""},
+        {"the day numbered 0", "GET", "/api/daily/1970-01-01", "", 400, "from 1970-01-02"},
+        {"a day of year 99999", "GET", "/api/daily/99999-12-31", "", 400, "no such day"},
+        {"a day of 300 digits", "GET", "/api/daily/" + std::string(300, '7'), "", 400, "no such day: \"777777777777777777777777...\""},
+        {"a day with no name", "GET", "/api/daily/", "", 400, "no such day: \"\""},
+        {"a day's date and time", "GET", "/api/daily/2026-12-17T00:00:00Z", "", 400, "no such day"},
+        {"POST of today's table", "POST", "/api/daily", good, 405, "GET only"},
     };
     std::string seventeen;
     for (int i = 0; i < 17; i++) seventeen += "%C3%A9";  // é
@@ -293,6 +314,214 @@ TEST(Api, TheTableRanksOneRulesVersionAndKeepsTheOthers) {
     const auto replay = s.client().Get("/api/runs/" + id + "/replay");
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->body, other);
+}
+
+constexpr uint32_t dec17 = 20804;  // 2026-12-17
+constexpr int64_t daySeconds = 86400;
+
+// A day's run is ranked in the all-time table like any run, and in its day's
+// table, where each name has one entry, its best run of the day.
+TEST(Api, ADaysRunIsRankedInBothTables) {
+    Server s(unlimited);
+    s.setClock(dec17 * daySeconds + 3600);  // 2026-12-17 01:00 UTC
+    struct Step {
+        std::string inputs, name;
+        int32_t score;
+        uint32_t day;
+        int64_t rank, of, dailyRank, dailyOf;
+        int best;  // the step whose run holds the name's place that day
+    };
+    const Step steps[] = {
+        {"ann", "ann", 900, 0, 1, 1, 0, 0, -1},
+        {"bob", "bob", 500, dec17, 2, 2, 1, 1, 1},
+        {"cat", "cat", 700, dec17, 2, 3, 1, 2, 2},
+        {"bob again", "bob", 300, dec17, 4, 4, 2, 2, 1},      // worse than bob's first: bob keeps his place
+        {"dan", "dan", 700, dec17, 3, 5, 2, 3, 4},            // as good as cat's, stored later
+        {"bob's best", "bob", 750, dec17, 2, 6, 1, 3, 5},     // bob's best now
+        {"cat again", "cat", 700, dec17, 5, 7, 2, 3, 2},      // as good as cat's first, which keeps the place
+        {"eve", "eve", 1000, dec17 - 1, 1, 8, 1, 1, 7},       // yesterday's, still in its grace
+    };
+    std::vector<int64_t> ids;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.inputs);
+        const std::string file = fakeRun(step.inputs, step.score);
+        const auto res = s.submit(step.day ? onDay(file, step.day) : file, step.name);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 201) << res->body;
+        const json receipt = json::parse(res->body);
+        ids.push_back(receipt["id"]);
+        EXPECT_EQ(receipt["rank"], step.rank);
+        EXPECT_EQ(receipt["of"], step.of);
+        if (step.day == 0) {
+            EXPECT_FALSE(receipt.contains("day") || receipt.contains("dailyRank")) << receipt;
+            continue;
+        }
+        EXPECT_EQ(receipt["day"], step.day == dec17 ? "2026-12-17" : "2026-12-16");
+        EXPECT_EQ(receipt["dailyRank"], step.dailyRank);
+        EXPECT_EQ(receipt["dailyOf"], step.dailyOf);
+        EXPECT_EQ(receipt["dailyBest"], ids[size_t(step.best)]);
+    }
+
+    const auto idsOf = [](const json& table) {
+        std::vector<int64_t> out;
+        for (size_t i = 0; i < table["runs"].size(); i++) {
+            EXPECT_EQ(table["runs"][i]["rank"], int64_t(i + 1));
+            out.push_back(table["runs"][i]["id"]);
+        }
+        return out;
+    };
+    // Today's table by its date and as today's: bob's best, cat's first, dan.
+    for (const std::string path : {"/api/daily/2026-12-17", "/api/daily"}) {
+        SCOPED_TRACE(path);
+        const json daily = s.get(path);
+        EXPECT_EQ(daily["day"], "2026-12-17");
+        EXPECT_EQ(daily["count"], 3);
+        EXPECT_EQ(idsOf(daily), (std::vector<int64_t>{ids[5], ids[2], ids[4]}));
+        EXPECT_EQ(daily["runs"][0]["name"], "bob");
+        EXPECT_EQ(daily["runs"][0]["score"], 750);
+    }
+    EXPECT_EQ(idsOf(s.get("/api/daily/2026-12-17?n=2")), (std::vector<int64_t>{ids[5], ids[2]}));
+    const json yesterday = s.get("/api/daily/2026-12-16");
+    EXPECT_EQ(yesterday["count"], 1);
+    EXPECT_EQ(idsOf(yesterday), (std::vector<int64_t>{ids[7]}));
+    const json none = s.get("/api/daily/2026-12-18");
+    EXPECT_EQ(none["count"], 0);
+    EXPECT_EQ(none["runs"].size(), 0u);
+
+    // Every run in the all-time table, day's runs or not.
+    const json top = s.get("/api/top");
+    EXPECT_EQ(top["count"], 8);
+    EXPECT_EQ(idsOf(top), (std::vector<int64_t>{ids[7], ids[0], ids[5], ids[2], ids[4], ids[6], ids[1], ids[3]}));
+
+    // A run's page says where it stands now; bob's worse runs point to his best.
+    const json worse = s.get("/api/runs/" + std::to_string(ids[3]));
+    EXPECT_EQ(worse["rank"], 8);
+    EXPECT_EQ(worse["of"], 8);
+    EXPECT_EQ(worse["day"], "2026-12-17");
+    EXPECT_EQ(worse["dailyRank"], 1);
+    EXPECT_EQ(worse["dailyOf"], 3);
+    EXPECT_EQ(worse["dailyBest"], ids[5]);
+    const json ordinary = s.get("/api/runs/" + std::to_string(ids[0]));
+    EXPECT_EQ(ordinary["of"], 8);
+    EXPECT_FALSE(ordinary.contains("day") || ordinary.contains("dailyRank") || ordinary.contains("dailyOf")) << ordinary;
+}
+
+// A day takes runs from its first second to the last of the 24 hours after it,
+// by the server's clock.
+TEST(Api, ADayTakesRunsUntilTheEndOfItsGrace) {
+    Server s(unlimited);
+    struct Case {
+        const char* what;
+        int64_t clock;
+        int status;
+        std::string reason;
+    };
+    const int64_t begins = dec17 * daySeconds;
+    const Case cases[] = {
+        {"the second before it begins", begins - 1, 422, "a run of 2026-12-17, a day that has not begun (it is 2026-12-16T23:59:59Z)"},
+        {"its first second", begins, 201, ""},
+        {"its last second", begins + daySeconds - 1, 201, ""},
+        {"the last second of its grace", begins + 2 * daySeconds - 1, 201, ""},
+        {"the second after its grace", begins + 2 * daySeconds, 422,
+         "a run of 2026-12-17, a day that has ended (its runs were taken until 2026-12-19T00:00:00Z)"},
+        {"a week later", begins + 7 * daySeconds, 422,
+         "a run of 2026-12-17, a day that has ended (its runs were taken until 2026-12-19T00:00:00Z)"},
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.setClock(c.clock);
+        const auto res = s.submit(onDay(fakeRun(c.what, 100), dec17), "ivy");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        if (c.status == 201) {
+            taken++;
+            continue;
+        }
+        EXPECT_EQ(json::parse(res->body)["error"], c.reason);
+    }
+    EXPECT_EQ(s.get("/api/top")["count"], taken);
+    EXPECT_EQ(s.get("/api/daily/2026-12-17")["count"], 1);  // ivy, once
+    // The date a run is stored with is the server's clock's.
+    s.setClock(begins + 12 * 3600);
+    const auto res = s.submit(fakeRun("dated", 100), "ivy");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["date"], "2026-12-17T12:00:00Z");
+    EXPECT_EQ(s.get("/api/daily")["day"], "2026-12-17");
+}
+
+// around=ID: the entries ranked up to n before and after the run, at the top,
+// in the middle and at the end of each table, against the tables worked out
+// here from the runs sent.
+TEST(Api, AroundShowsTheEntriesRankedNearARun) {
+    Server s(unlimited);
+    s.setClock(dec17 * daySeconds);
+    struct Sent {
+        int64_t id;
+        std::string name;
+        int32_t score;
+        bool daily;
+    };
+    std::vector<Sent> sent;
+    // 24 names, scores with many ties; some names play twice, a few runs are not the day's.
+    for (int i = 0; i < 40; i++) {
+        const std::string name = "n" + std::to_string(i % 24);
+        const int32_t score = 100 * ((i * 7) % 9);
+        const bool daily = i % 13 != 5;
+        const std::string file = fakeRun("around" + std::to_string(i), score);
+        const auto res = s.submit(daily ? onDay(file, dec17) : file, name);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 201) << res->body;
+        sent.push_back({json::parse(res->body)["id"], name, score, daily});
+    }
+    const auto ahead = [](const Sent& a, const Sent& b) { return a.score != b.score ? a.score > b.score : a.id < b.id; };
+    std::vector<Sent> allTime = sent, daily;
+    std::sort(allTime.begin(), allTime.end(), ahead);
+    std::set<std::string> named;
+    for (const Sent& r : allTime)
+        if (r.daily && named.insert(r.name).second) daily.push_back(r);
+
+    struct Table {
+        const char* path;
+        const std::vector<Sent>& entries;
+    };
+    const int n = 3;
+    for (const Table& table : {Table{"/api/top", allTime}, Table{"/api/daily/2026-12-17", daily}}) {
+        for (size_t at : {size_t(0), size_t(1), table.entries.size() / 2, table.entries.size() - 2, table.entries.size() - 1}) {
+            SCOPED_TRACE(std::string(table.path) + " around rank " + std::to_string(at + 1));
+            const json got = s.get(std::string(table.path) + "?n=" + std::to_string(n) + "&around=" +
+                                   std::to_string(table.entries[at].id));
+            EXPECT_EQ(got["count"], table.entries.size());
+            const size_t first = at >= n ? at - n : 0, last = std::min(table.entries.size() - 1, at + n);
+            ASSERT_EQ(got["runs"].size(), last - first + 1) << got;
+            for (size_t i = first; i <= last; i++) {
+                EXPECT_EQ(got["runs"][i - first]["id"], table.entries[i].id);
+                EXPECT_EQ(got["runs"][i - first]["rank"], int64_t(i + 1));
+            }
+        }
+    }
+    // A run that is not an entry of the day's table: an ordinary run, and a
+    // name's run that is not its best. Both are on the all-time table.
+    for (const Sent& r : sent) {
+        const bool entry = std::any_of(daily.begin(), daily.end(), [&](const Sent& d) { return d.id == r.id; });
+        if (entry) continue;
+        SCOPED_TRACE(r.id);
+        const auto res = s.client().Get("/api/daily/2026-12-17?around=" + std::to_string(r.id));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 422) << res->body;
+        EXPECT_NE(res->body.find("is not ranked in 2026-12-17's table"), std::string::npos) << res->body;
+        EXPECT_EQ(s.client().Get("/api/top?around=" + std::to_string(r.id))->status, 200);
+    }
+    // Another day's table, and a run of other rules on the all-time table.
+    EXPECT_EQ(s.client().Get("/api/daily/2026-12-16?around=" + std::to_string(daily[0].id))->status, 422);
+    std::string other = fakeRun("other rules", 100);
+    other.replace(other.find("end\n"), 4, "rules 7\nend\n");
+    const auto older = s.submit(other, "old");
+    ASSERT_TRUE(older);
+    const auto notRanked = s.client().Get("/api/top?around=" + std::to_string(json::parse(older->body)["id"].get<int64_t>()));
+    ASSERT_TRUE(notRanked);
+    EXPECT_EQ(notRanked->status, 422) << notRanked->body;
+    EXPECT_NE(notRanked->body.find("is not ranked in the all-time table"), std::string::npos) << notRanked->body;
 }
 
 // Settings out of their range stop the server at start with a line naming the key.

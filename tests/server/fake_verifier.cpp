@@ -10,6 +10,7 @@
 //   ticks N
 //   busy MS            the playing takes MS milliseconds of CPU time
 //   rules N            the rules version it was played under (the ranked one unless given)
+//   day N              a day's run of day N, started at its start (onDay)
 //   end
 #include "fake_verifier.h"
 
@@ -29,6 +30,10 @@ std::string fakeRun(const std::string& inputs, int32_t score, uint32_t ticks, in
     f << "fake-run\nversion 1.0\nstart reachable\ninputs " << inputs << "\ncheck " << fakeCheck(inputs) << "\nplays "
       << score << "\nscore " << score << "\nticks " << ticks << "\nbusy " << busyMs << "\nend\n";
     return f.str();
+}
+
+std::string onDay(std::string run, uint32_t day) {
+    return run.insert(run.rfind("end\n"), "day " + std::to_string(day) + "\n");
 }
 
 Verdict fakeVerify(std::string_view file, const Budget& budget) {
@@ -76,6 +81,7 @@ Verdict fakeVerify(std::string_view file, const Budget& budget) {
     v.score = int32_t(number("plays"));
     v.ticks = uint32_t(number("ticks"));
     if (field.count("rules")) v.rules = uint16_t(number("rules"));
+    v.day = uint32_t(number("day"));
     v.inputs = field["rules"] + ":" + field["inputs"];
     return v;
 }

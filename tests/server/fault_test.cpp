@@ -36,7 +36,7 @@ ServerProcess startServer(const std::string& database, const std::string& dir, i
 
 // Every run in the store is whole: its replay plays to the score it is ranked by.
 void expectWhole(Store& store) {
-    const auto rows = store.top(1 << 30, rulesRanked);
+    const auto rows = store.table({rulesRanked, 0, 1 << 30}).runs;
     for (const auto& row : rows) {
         const auto file = store.replay(row.id);
         ASSERT_TRUE(file) << row.id;
@@ -190,7 +190,7 @@ TEST(Fault, TwoServersOnOneDatabaseKeepOneRanking) {
     // Both servers show the one table.
     EXPECT_EQ(fetch(a.url(), "/api/top?n=100"), fetch(b.url(), "/api/top?n=100"));
     Store store = Store::open(database);
-    EXPECT_EQ(store.top(1 << 30, rulesRanked).size(), idsOf.size());
+    EXPECT_EQ(store.table({rulesRanked, 0, 1 << 30}).runs.size(), idsOf.size());
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ void ServerProcess::start() {
             const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(err, 2);
         }
+        for (auto& e : environment) putenv(e.data());
         std::vector<std::string> args{binary, "listen=127.0.0.1", "port=" + std::to_string(port)};
         args.insert(args.end(), settings.begin(), settings.end());
         std::vector<char*> argv;

@@ -20,13 +20,15 @@ struct TempDir {
 struct ServerProcess {
     std::string binary;
     std::vector<std::string> settings;  // key=value
+    std::vector<std::string> environment;  // NAME=value, beside the tests' own
     pid_t pid = -1;
     int port = 0;
     std::string log;  // its standard error goes here
 
     ServerProcess() = default;
     ServerProcess(ServerProcess&& other) noexcept
-        : binary(other.binary), settings(other.settings), pid(other.pid), port(other.port), log(other.log) {
+        : binary(other.binary), settings(other.settings), environment(other.environment), pid(other.pid), port(other.port),
+          log(other.log) {
         other.pid = -1;
     }
     void start();

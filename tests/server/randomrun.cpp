@@ -1,5 +1,6 @@
 #include "randomrun.h"
 
+#include "game/daily.h"
 #include "game/run.h"
 #include "game/statehash.h"
 #include "game/tick.h"
@@ -41,6 +42,13 @@ Replay RandomRuns::make(uint32_t n, uint32_t maxTicks) const {
     r.misses = game->misses;
     r.ending = game->gameOver ? Replay::gameOver : Replay::quit;
     return r;
+}
+
+RandomRuns RandomRuns::ofDay(uint32_t day) const {
+    RandomRuns daily = *this;
+    daily.seed.start = dailyStart(day);
+    daily.seed.day = day;
+    return daily;
 }
 
 std::string fileOf(const Replay& r) {

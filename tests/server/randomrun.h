@@ -15,6 +15,8 @@ struct RandomRuns {
     std::string record(const std::string& dir);
     // Run number `n`: at most `maxTicks` ticks, to GAME OVER or a quit.
     Replay make(uint32_t n, uint32_t maxTicks) const;
+    // The same runs as `day`'s runs: from the day's start, the day in their header.
+    RandomRuns ofDay(uint32_t day) const;
 };
 
 std::string fileOf(const Replay& r);

@@ -60,7 +60,7 @@ TEST(Store, MakesItsSchemaOnceAndKeepsTheRunsAcrossOpens) {
     const int64_t steps = int64_t(std::size(schemaSteps));
     EXPECT_EQ(scalar(database, "SELECT COUNT(*) FROM schema_version"), steps);
     EXPECT_EQ(scalar(database, "SELECT MAX(version) FROM schema_version"), steps);
-    const auto top = again.top(10, 1);
+    const auto top = again.table({1, 0, 10}).runs;
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(*again.replay(top[0].id), "replay of a");
     const Receipt second = again.add(runOf("b", 900));
@@ -81,7 +81,7 @@ TEST(Store, RefusesADatabaseNewerThanItself) {
     }
 }
 
-TEST(Store, ADatabaseOfTheFirstSchemaKeepsItsRunsAsRulesOne) {
+TEST(Store, ADatabaseOfTheFirstSchemaKeepsItsRunsAsRulesOneAndNoDays) {
     TempDir dir;
     const std::string database = testDatabase("first", dir.path);
     const bool sqlite = database.rfind("sqlite:", 0) == 0;
@@ -92,10 +92,12 @@ TEST(Store, ADatabaseOfTheFirstSchemaKeepsItsRunsAsRulesOne) {
     sql(database, "INSERT INTO runs (inputs_hash, name, score, misses, ticks, submitted_at, replay)"
                   " VALUES ('old', 'Ivy', 700, 2, 900, '2026-12-01T10:00:00Z', 'x')");
     Store store = Store::open(database);
-    const auto top = store.top(10, 1);
+    const auto top = store.table({1, 0, 10}).runs;
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].name, "Ivy");
     EXPECT_EQ(top[0].rules, 1);
+    EXPECT_EQ(top[0].day, 0u);  // no day's run
+    EXPECT_EQ(store.table({1, 20804, 10}).count, 0);
     EXPECT_EQ(store.add(runOf("new", 800)).run.rank, 1);
 }
 
@@ -106,7 +108,7 @@ TEST(Store, RanksTheRunsOfOneRulesVersionAndKeepsTheOthers) {
     const Receipt older = store.add(runOf("older", 900, 2));
     store.add(runOf("a", 500));
     store.add(runOf("b", 300));
-    const auto top = store.top(10, 1);
+    const auto top = store.table({1, 0, 10}).runs;
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].score, 500);
     EXPECT_EQ(store.add(runOf("c", 400)).run.rank, 2);  // the 900 of other rules does not count
@@ -115,7 +117,7 @@ TEST(Store, RanksTheRunsOfOneRulesVersionAndKeepsTheOthers) {
     EXPECT_EQ(run->rules, 2);
     EXPECT_EQ(run->rank, 1);  // among its own version's runs
     EXPECT_EQ(*store.replay(older.run.id), "replay of older");
-    EXPECT_EQ(store.top(10, 2).size(), 1u);
+    EXPECT_EQ(store.table({2, 0, 10}).runs.size(), 1u);
 }
 
 // Runs sent together go in together, each with its own receipt.
@@ -129,7 +131,7 @@ TEST(Store, RunsThatComeTogetherAreStoredTogether) {
     int stored = 0;
     for (auto& r : receipts) stored += r.get().stored;
     EXPECT_EQ(stored, 16);
-    EXPECT_EQ(store.top(100, 1).size(), 16u);
+    EXPECT_EQ(store.table({1, 0, 100}).runs.size(), 16u);
 }
 
 // The file as the store's engine keeps it; empty on PostgreSQL.

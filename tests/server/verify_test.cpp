@@ -2,6 +2,7 @@
 // SNOWTREK_SERVER_ENGINE names: runs made by random play from the start of a
 // run the game recorded are ranked by what they play to; forged, edited,
 // foreign and damaged copies of them are refused with their reason.
+#include "game/daily.h"
 #include "harness.h"
 #include "randomrun.h"
 
@@ -9,6 +10,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
+
+#include <ctime>
 
 using nlohmann::json;
 
@@ -97,6 +100,65 @@ TEST_F(RealServer, RefusesForgedEditedForeignAndDamagedRuns) {
     }
     httplib::Client client(server.url());
     EXPECT_EQ(json::parse(client.Get("/api/top")->body)["runs"].size(), 0u);
+}
+
+// A day's run counts only from its day's start, while its day lasts (and the
+// day after it): the server's clock is the system's here.
+TEST_F(RealServer, TakesADaysRunOnlyFromItsStartWhileItsDayLasts) {
+    const uint32_t today = dayOf(std::time(nullptr));
+    const Replay run = runs.ofDay(today).make(5, 3000);
+    ASSERT_GT(run.ticks(), 100u);
+    const auto res = submit(fileOf(run), "holly");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const json receipt = json::parse(res->body);
+    EXPECT_EQ(receipt["score"], run.score);
+    EXPECT_EQ(receipt["day"], dayName(today));
+    EXPECT_EQ(receipt["dailyRank"], 1);
+    EXPECT_EQ(receipt["rank"], 1);
+    httplib::Client client(server.url());
+    for (const std::string& path : {std::string("/api/daily"), "/api/daily/" + dayName(today), std::string("/api/top")}) {
+        SCOPED_TRACE(path);
+        const json table = json::parse(client.Get(path)->body);
+        EXPECT_EQ(table["count"], 1);
+        ASSERT_EQ(table["runs"].size(), 1u);
+        EXPECT_EQ(table["runs"][0]["id"], receipt["id"]);
+    }
+
+    // A run that starts at the day's start but does not claim the day is an ordinary run.
+    Replay unclaimed = runs.ofDay(today).make(6, 3000);
+    unclaimed.day = 0;
+    const auto ordinary = submit(fileOf(unclaimed), "ivy");
+    ASSERT_TRUE(ordinary);
+    EXPECT_EQ(ordinary->status, 201) << ordinary->body;
+    EXPECT_FALSE(json::parse(ordinary->body).contains("day")) << ordinary->body;
+
+    struct Case {
+        const char* what;
+        Replay run;
+        std::string reason;
+    };
+    Replay ordinaryStart = runs.make(7, 3000);
+    ordinaryStart.day = today;
+    Replay yesterdays = runs.ofDay(today - 1).make(8, 3000);
+    yesterdays.day = today;
+    const Case cases[] = {
+        {"an ordinary start claiming today", ordinaryStart,
+         "a run of " + dayName(today) + " that does not start at that day's start"},
+        {"yesterday's start claiming today", yesterdays, "a run of " + dayName(today) + " that does not start at that day's start"},
+        {"the day before yesterday's run", runs.ofDay(today - 2).make(9, 3000),
+         "a run of " + dayName(today - 2) + ", a day that has ended"},
+        {"tomorrow's run", runs.ofDay(today + 1).make(10, 3000), "a run of " + dayName(today + 1) + ", a day that has not begun"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto refused = submit(fileOf(c.run));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 422) << refused->body;
+        EXPECT_EQ(json::parse(refused->body)["error"].get<std::string>().rfind(c.reason, 0), 0u) << refused->body;
+    }
+    EXPECT_EQ(json::parse(client.Get("/api/top")->body)["count"], 2);
+    EXPECT_EQ(json::parse(client.Get("/api/daily")->body)["count"], 1);
 }
 
 TEST_F(RealServer, RefusesARunLongerThanItsLimitUnplayed) {
