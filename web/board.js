@@ -110,7 +110,8 @@ async function rowsOf(table) {
     rank = inTop.rank;
   } else {
     const run = await getJson(`api/runs/${id}`);
-    if (run) [rank, of] = table === "all" ? [run.rank, run.of || of] : [run.dailyRank, run.dailyOf || of];
+    // A day's table ranks each name's best run of the day: another run of that name is not in it.
+    if (run) [rank, of] = table === "all" ? [run.rank, run.of || of] : [run.dailyBest === false ? 0 : run.dailyRank, run.dailyOf || of];
     if (rank) {
       const near = await getJson(`${aroundPath}?around=${id}&n=${around}`);
       // A server that cannot tell the rows around gives the run's own row alone.

@@ -20,7 +20,8 @@ export function setToday(day) {
   serverDay = day;
   if (game.game.daily) showDay(game.game.daily);
 }
-export const today = () => serverDay || new Date().toISOString().slice(0, 10);
+// (Date.now, as the game's own clock reads it.)
+export const today = () => serverDay || new Date(Date.now()).toISOString().slice(0, 10);
 
 // ---- starting ----
 

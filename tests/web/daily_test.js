@@ -71,10 +71,13 @@ async function raceBest(browser, server) {
         (await peek(line("race-line"))) !== cases[cases.length - 1][1],
         "race: the game's own events keep the line", await peek(line("race-line")));
   await page.screenshot({ path: path.join(shotDir, "race-best.png") });
-  await page.keyboard.press("Escape");
+  await page.keyboard.down("Escape");
+  await run.passes();
+  await page.keyboard.up("Escape");
   check(await waitFor(peek, `document.body.classList.contains("ended")`, 3000), "race: Escape ends it");
+  await peek("window.__before = true");
   await page.keyboard.press("Enter");
-  check(await waitFor(peek, `!document.body.classList.contains("ended") && ${startedWith(["--race", "/ghost-1.snowtrek-replay"])}`),
+  check(await waitFor(peek, `!window.__before && ${startedWith(["--race", "/ghost-1.snowtrek-replay"])}`),
         "race: Play again races again", await peek(args).catch(e => e.message));
   // A reload of the page's own is a plain game again.
   await page.reload({ waitUntil: "load" });
@@ -176,10 +179,7 @@ async function boardRanks(browser) {
           "board: #race=A,B races those runs, and the link is taken", await linked.peek(args).catch(e => e.message));
     check(/^you \d{6} · Holly \d{6}, .* · Catch 1 \d{6}, /.test(await linked.peek(line("race-line"))),
           "board: named by their players", await linked.peek(line("race-line")));
-    // A game in progress is not lost to a link without asking.
-    await linked.page.keyboard.press("Escape");
-    await linked.page.keyboard.press("Enter");
-    await waitFor(linked.peek, `${running} && !document.body.classList.contains("ended")`);
+    // The race in progress is not lost to a link without asking.
     const asked = [];
     linked.page.once("dialog", dialog => { asked.push(dialog.message()); dialog.dismiss(); });
     await linked.peek("window.__before = true");
