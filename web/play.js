@@ -64,9 +64,10 @@ export function prepareKept() {
 // A race a link names, its ghosts fetched: it starts without a reload.
 export const raceAtStart = ghosts => startKept({ ghosts: ghosts.slice(0, mostGhosts) });
 game.beforePlayAgain.push(() => { if (started) store.keepStart(started); });
-// A start the game refuses (a ghost's run it cannot play) is said over a plain game.
+// A start the game refuses (a ghost's run it cannot play) is said over a plain
+// game. (The runtime also ends, with no status, some time after a game has.)
 game.on("refused", event => {
-  if (!started || event.handled) return;
+  if (!started || event.handled || game.game.playing || game.game.ended) return;
   event.handled = true;
   const what = started.ghosts ? "race these runs" : "play the day's run";
   store.keepNotice(`SNOWTREK cannot ${what}: ${event.said || "status " + event.status}.`);

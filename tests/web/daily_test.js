@@ -83,6 +83,13 @@ async function raceBest(browser, server) {
   await page.reload({ waitUntil: "load" });
   check(await waitFor(peek, startedWith([])) && await peek(`document.getElementById("mode").hidden`),
         "race: a reload plays a plain game", await peek(args).catch(e => e.message));
+  // A ghost the game refuses at its start (here one kept across the reload
+  // that is no replay) is said over a plain game.
+  await peek(`sessionStorage.setItem("snowtrek.start", JSON.stringify({ ghosts: [{ name: "x", label: "x", run: btoa("no run") }] }))`);
+  await page.reload({ waitUntil: "load" });
+  check(await waitFor(peek, `${startedWith([])} && ${line("notice")}.startsWith("SNOWTREK cannot race these runs: ")`) &&
+        /not a SNOWTREK replay|cut short/.test(await peek(line("notice"))) && !await peek("document.body.classList.contains('failed')"),
+        "race: a ghost the game refuses is said over a plain game", await peek(line("notice")));
   await page.close();
 }
 
@@ -254,6 +261,8 @@ async function dailyEndToEnd(browser) {
     await page.reload({ waitUntil: "load" });
     await waitFor(peek, boardKnown, 5000);
     await page.click("#tab-today");
+    check(await peek(line("notice")) === "press any key for sound", "daily: a page started again after a day's run has nothing to say",
+          await peek(line("notice")));
     check(await waitFor(peek, `${rows}.length === 1 && ${rows}[0][1] === "Dee (you)"`, 3000) &&
           JSON.stringify(await peek(mineRanks)) === '["1"]' && await peek(line("yours")) === "Your run today is 1st of 1.",
           "daily: today's tab shows today's run, marked, 1st of 1", JSON.stringify([await peek(rows), await peek(line("yours"))]));
