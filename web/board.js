@@ -338,7 +338,11 @@ offer.addEventListener("submit", async event => {
   game.say(said);
 });
 
-game.on("kept", event => { if (event.run === "best" || event.run === "daily") showOffer(false); });
+game.on("kept", event => {
+  if (event.run !== "best" && event.run !== "daily") return;
+  showOffer(false);
+  drawPicks();  // a best to add to the race list
+});
 
 // The table comes once the game runs, so that it never holds up the first
 // frame; it is asked for only where the site says the server answers it.

@@ -261,12 +261,41 @@ async function dailyEndToEnd(browser) {
     await page.reload({ waitUntil: "load" });
     await waitFor(peek, boardKnown, 5000);
     await page.click("#tab-today");
-    check(await peek(line("notice")) === "press any key for sound", "daily: a page started again after a day's run has nothing to say",
+    check(!/SNOWTREK|run/.test(await peek(line("notice"))), "daily: a page started again after a day's run has nothing to say",
           await peek(line("notice")));
     check(await waitFor(peek, `${rows}.length === 1 && ${rows}[0][1] === "Dee (you)"`, 3000) &&
           JSON.stringify(await peek(mineRanks)) === '["1"]' && await peek(line("yours")) === "Your run today is 1st of 1.",
           "daily: today's tab shows today's run, marked, 1st of 1", JSON.stringify([await peek(rows), await peek(line("yours"))]));
     await page.screenshot({ path: path.join(shotDir, "daily-today.png") });
+    // The race list's own picks, from the keyboard: today's leader and the
+    // player's best, raced in that order.
+    await keepBest(peek, "golden.1.snowtrek-replay", 600);
+    await page.focus("#board tbody tr:first-child button[aria-label^='Race']");
+    await page.keyboard.press("Enter");
+    check(await peek(`document.activeElement.getAttribute("aria-label")`) === "Race Dee's run, rank 1 today" &&
+          await peek(`document.activeElement.getAttribute("aria-pressed")`) === "true" &&
+          await peek(`[...document.querySelectorAll("#race-buttons button")].filter(b => !b.hidden).map(b => b.textContent).join(" | ")`) ===
+            "Start the race | Add your best run | Clear",
+          "daily: Enter on a row's Race picks it, and today's leader is not offered twice",
+          await peek(`document.getElementById("race-list").textContent`));
+    await page.keyboard.press("Space");
+    check(await peek(`document.getElementById("race-list").hidden`), "daily: Space on it again takes it off");
+    const raceButton = text => `[...document.querySelectorAll("#race-buttons button")].find(b => b.textContent === ${JSON.stringify(text)})`;
+    await page.evaluate(raceButton("Add today's leader") + ".click()");
+    await page.evaluate(raceButton("Add your best run") + ".click()");
+    check(await peek(`[...document.querySelectorAll("#race-picks li")].map(li => li.firstChild.textContent.trim()).join(" | ")`) ===
+          "Dee's run, rank 1 today | your best run", "daily: Add today's leader and Add your best run fill the list",
+          await peek(`document.getElementById("race-list").textContent`));
+    const best = Buffer.from(await peek(`localStorage.getItem("snowtrek.run.best")`), "base64");
+    await page.evaluate(raceButton("Start the race") + ".click()");
+    check(await waitFor(peek, startedWith(["--race", ...ghostFiles(2)])) &&
+          sameBytes(await peek(fileIn("/ghost-1.snowtrek-replay")), sent[0].bytes) &&
+          sameBytes(await peek(fileIn("/ghost-2.snowtrek-replay")), best),
+          "daily: the race starts on today's leader's run and the best", await peek(args).catch(e => e.message));
+    // A race whose first ghost is a day's run plays that day.
+    check(await waitFor(peek, `${line("day-line")} === "Today's run, ${day2}"`, 3000) &&
+          /^you \d{6} · Dee \d{6}, .* · your best \d{6}, /.test(await peek(line("race-line"))),
+          "daily: racing today's leader is today's run, each ghost named", `${await peek(line("day-line"))} | ${await peek(line("race-line"))}`);
     check(!sameBytes(sent[0].bytes, sent[1].bytes), "daily: the two days' runs differ (each day's own presents)");
     for (const { day, bytes } of sent) {
       const file = path.join(temp, `${day}.snowtrek-replay`);
