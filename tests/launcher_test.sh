@@ -12,6 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 usage="usage: snowtrek [--scale N] [--watch FILE|best|last] [--help] [--version]
+       snowtrek [--scale N] --daily | --race best|last|daily|FILE...
        snowtrek --verify FILE|best|last...
        snowtrek --submit best|last|FILE NAME [URL]"
 # The cross build runs the launcher through its emulator.
@@ -34,7 +35,7 @@ run "${emulator[@]}" "$launcher" --version
 
 run "${emulator[@]}" "$launcher" --help
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--help: status $status, stderr '$err'"
-[ "$(head -n 3 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage lines"
+[ "$(head -n 4 "$tmp/out")" = "$usage" ] || fail "--help does not start with the usage lines"
 grep -q "^  --watch FILE " "$tmp/out" && grep -q "^  --verify FILE" "$tmp/out" && grep -q "last.snowtrek-replay" "$tmp/out" ||
     fail "--help does not tell of the replays"
 grep -q "^  --submit RUN NAME \[URL\]" "$tmp/out" && grep -q 'SNOWTREK_SERVER' "$tmp/out" && grep -q "HTTPS" "$tmp/out" ||
@@ -59,8 +60,11 @@ refused=(
     "--scale=-3|--scale wants a whole number from 1 to 6, not '-3'"
     "--watch|--watch wants a replay file, best or last"
     "--verify|--verify wants replay files"
-    "--watch best --watch last|--watch, --verify and --submit go alone"
-    "--watch best --submit best Holly|--watch, --verify and --submit go alone"
+    "--watch best --watch last|--watch, --verify, --submit, --daily and --race go alone"
+    "--watch best --submit best Holly|--watch, --verify, --submit, --daily and --race go alone"
+    "--daily --race best|--watch, --verify, --submit, --daily and --race go alone"
+    "--race|--race wants replay files, best, last or daily"
+    "--race a b c d e|--race races at most four runs"
 )
 for case in "${refused[@]}"; do
     args=${case%%|*}

@@ -46,7 +46,7 @@ data="$root/usr/share/games/snowtrek/data"
 status=$?
 # The command's own usage lines (the start of --help) follow the one line of error.
 [ "$status" -eq 2 ] && [ "$(head -n 1 "$tmp/err")" = "snowtrek: unknown option '--no-such-option'" ] &&
-    [ "$(tail -n +2 "$tmp/err")" = "$(grep -m 1 -A 2 '^usage: ' "$tmp/help")" ] ||
+    [ "$(tail -n +2 "$tmp/err")" = "$(sed -n '/^usage: /,/^$/p' "$tmp/help" | sed '$d')" ] ||
     fail "a bad option: status $status, $(cat "$tmp/err")"
 
 # Played from another folder on a machine where no sound device can be reached:

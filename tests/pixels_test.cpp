@@ -83,6 +83,36 @@ void checkFour() {
     }
 }
 
+// Averages: every pair of values of one channel (the others random) against
+// the plain halving of their sum, and four at once in both forms as four alone.
+template <bool blocks>
+void checkAverage() {
+    std::mt19937 random(11);
+    struct Channel { int shift, bits; } channels[] = {{11, 5}, {5, 6}, {0, 5}};
+    for (const Channel& c : channels)
+        for (int a = 0; a < 1 << c.bits; a++)
+            for (int b = 0; b < 1 << c.bits; b++) {
+                const uint16_t others = uint16_t(random()) & ~uint16_t(((1 << c.bits) - 1) << c.shift);
+                const uint16_t p = uint16_t(others | a << c.shift), q = uint16_t(others | b << c.shift);
+                ASSERT_EQ(averagePixel(p, q) >> c.shift & ((1 << c.bits) - 1), (a + b) / 2) << c.shift;
+            }
+    for (int round = 0; round < 1000; round++)
+        for (int offset : {0, 1}) {
+            Row out, expected;
+            uint16_t in[5];
+            for (uint16_t& p : in) p = uint16_t(random());
+            for (int k = 0; k < 4; k++) out.at(offset)[k] = expected.at(offset)[k] = uint16_t(random());
+            for (int k = 0; k < 4; k++) expected.at(offset)[k] = averagePixel(expected.at(offset)[k], in[offset + k]);
+            averageFour<blocks>(out.at(offset), in + offset);
+            ASSERT_EQ(out.px, expected.px) << "blocks " << blocks << ", offset " << offset;
+        }
+}
+
+TEST(Pixels, AveragesHalveEachChannelAndTouchNoOtherPixel) {
+    checkAverage<true>();
+    checkAverage<false>();
+}
+
 TEST(Pixels, RunsCopyEveryPixelKeyedRunsAllButTheKey) {
     checkRun<true, false>();
     checkRun<false, false>();

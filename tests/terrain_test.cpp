@@ -13,7 +13,7 @@ struct Strip : ::testing::Test {
     void SetUp() override { buildTables(); }
     std::vector<uint16_t> column(int c) const {
         std::vector<uint16_t> out;
-        for (int row = 0; row < terrainRows; row++) out.push_back(terrain.pixels[rowOffset320[row] + c]);
+        for (int row = 0; row < terrainRows; row++) out.push_back(terrain.at(row, c));
         return out;
     }
 };
@@ -47,15 +47,15 @@ TEST_F(Strip, FirstColumnIsSkyThenDarkToLightRimThenSnow) {
 TEST_F(Strip, ScrollMovesPixelsAndHeightsOneColumnRight) {
     for (int i = 0; i < 5; i++) terrain.step();
     // A marker in the last column falls off; one in column 318 moves to 319.
-    terrain.pixels[rowOffset320[3] + 318] = 0x1234;
-    terrain.pixels[rowOffset320[7] + 319] = 0x4321;
+    terrain.at(3, 318) = 0x1234;
+    terrain.at(7, 319) = 0x4321;
     const std::vector<uint16_t> before = column(0);
     const uint16_t height = terrain.heights[0];
     terrain.step();
     EXPECT_EQ(column(1), before);
     EXPECT_EQ(terrain.heights[1], height);
-    EXPECT_EQ(terrain.pixels[rowOffset320[3] + 319], 0x1234);
-    EXPECT_NE(terrain.pixels[rowOffset320[7] + 319], 0x4321);
+    EXPECT_EQ(terrain.at(3, 319), 0x1234);
+    EXPECT_NE(terrain.at(7, 319), 0x4321);
 }
 
 TEST_F(Strip, AFullStripStaysInRangeAndHasNoUnpaintedColumn) {
@@ -93,4 +93,28 @@ TEST_F(Strip, APreparedStripIsThreeHundredTwentyStepsFromNothing) {
     for (int i = 0; i < terrainWidth; i++) terrain.step();
     EXPECT_TRUE(terrain == Terrain::prepared());
     EXPECT_EQ(&Terrain::prepared(), &Terrain::prepared());  // made once
+}
+
+// The ring looks, at every step, like a strip whose pixels all move one column
+// right per step with the new column painted at 0; after a multiple of 320
+// steps it is stored as it looks.
+TEST_F(Strip, TheRingLooksLikeAStripThatScrolls) {
+    std::vector<uint16_t> scrolled(terrainWidth * terrainRows);
+    for (int i = 1; i <= 2 * terrainWidth + 37; i++) {
+        terrain.step();
+        for (int row = 0; row < terrainRows; row++) {
+            uint16_t* line = scrolled.data() + row * terrainWidth;
+            std::memmove(line + 1, line, (terrainWidth - 1) * sizeof *line);
+            line[0] = terrain.at(row, 0);
+        }
+        if (i % 7 != 0 && i % terrainWidth != 0) continue;
+        for (int row = 0; row < terrainRows; row++) {
+            for (int c = 0; c < terrainWidth; c++) {
+                ASSERT_EQ(terrain.at(row, c), scrolled[size_t(row * terrainWidth + c)]) << "step " << i << ", " << row << "/" << c;
+            }
+        }
+        if (i % terrainWidth == 0) {
+            EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), terrain.pixels.begin())) << "step " << i;
+        }
+    }
 }

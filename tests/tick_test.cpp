@@ -34,7 +34,7 @@ struct Tick : ::testing::Test {
     // The tick scrolls the strip one column right before it tests presents, so
     // what a test wants seen at column c is painted at c - 1 (c >= 1).
     void paintSeen(int row, int column, uint16_t colour = terrainSnow) {
-        g.terrain.pixels[rowOffset320[row] + column - 1] = colour;
+        g.terrain.at(row, column - 1) = colour;
     }
     // Likewise heights sampled at column c come from column c - 1.
     void groundSeen(int column, uint16_t height) { g.terrain.heights[column - 1] = height; }

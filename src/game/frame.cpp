@@ -94,11 +94,17 @@ static void drawPresents(const std::vector<Present>& presents, Screen& target) {
     }
 }
 
-// The strip's lower 50 rows make the snow at the bottom of the screen.
+// The strip's lower 50 rows make the snow at the bottom of the screen: each
+// row is two runs, from where its column 0 is stored to the end, then the rest.
 void drawTerrain(const World& game, Screen& target) {
     const uint16_t* strip = game.terrain.pixels.data();
-    for (int i = 0; i < 50; i++)
-        keyedRun(target.pixels + rowOffset320[190 + i], strip + rowOffset320[70 + i], rowPixels, terrainSky);
+    const int first = game.terrain.first(), firstRun = rowPixels - first;
+    for (int i = 0; i < 50; i++) {
+        uint16_t* out = target.pixels + rowOffset320[190 + i];
+        const uint16_t* row = strip + rowOffset320[70 + i];
+        keyedRun(out, row + first, firstRun, terrainSky);
+        keyedRun(out + firstRun, row, first, terrainSky);
+    }
 }
 
 // A bob of +-5 rows from the sine table; angles wrap as unsigned 32-bit values.

@@ -15,10 +15,8 @@ static int32_t wave(uint32_t angle, int32_t amplitude) {
 void Terrain::step() {
     const uint32_t n = ++phase;
 
-    for (int row = 0; row < terrainRows; row++) {
-        uint16_t* line = pixels.data() + rowOffset320[row];
-        std::memmove(line + 1, line, (terrainWidth - 1) * sizeof *line);
-    }
+    // The oldest column's place takes the new one; the heights, 320 of them, move.
+    uint16_t* column = pixels.data() + first();
     std::memmove(heights.data() + 1, heights.data(), (terrainWidth - 1) * sizeof heights[0]);
 
     // Amplitudes 5, 8 and 7 rows (x256), advancing 0.06, 0.02 and 0.05 rad per step.
@@ -26,9 +24,9 @@ void Terrain::step() {
     heights[0] = uint16_t(h);
 
     // h stays within 74..107, so the rim rows h-4..h-1 are always inside the strip.
-    for (int row = 0; row < h; row++) pixels[rowOffset320[row]] = terrainSky;
-    for (int row = h; row < terrainRows; row++) pixels[rowOffset320[row]] = terrainSnow;
-    for (int k = 0; k < 4; k++) pixels[rowOffset320[h - 1 - k]] = edgeShades[k];
+    for (int row = 0; row < h; row++) column[rowOffset320[row]] = terrainSky;
+    for (int row = h; row < terrainRows; row++) column[rowOffset320[row]] = terrainSnow;
+    for (int k = 0; k < 4; k++) column[rowOffset320[h - 1 - k]] = edgeShades[k];
 }
 
 const Terrain& Terrain::prepared() {

@@ -98,7 +98,10 @@ static bool landed(const Terrain& terrain, int32_t px, int32_t py) {
     if (py <= 130 || py - 130 >= tableRows) return false;
     const int32_t index = rowOffset320[py - 130] + px;
     if (index < 0 || index >= terrainWidth * terrainRows) return false;
-    return terrain.pixels[index] != terrainSky;
+    int32_t row = py - 130, column = px;
+    for (; column < 0; column += terrainWidth) row--;
+    for (; column >= terrainWidth; column -= terrainWidth) row++;
+    return terrain.at(row, column) != terrainSky;
 }
 
 static void caught(World& g, Present& p) {

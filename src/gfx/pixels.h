@@ -114,3 +114,25 @@ inline void copyFour(uint16_t* out, const uint16_t* in) {
         for (int k = 0; k < 4; k++) out[k] = in[k];
     }
 }
+
+// The exact average of two pixels, channel by channel, rounded down: what the
+// two share, plus half of what they do not. Each channel's lowest bit is
+// cleared before the halving, so none moves into the channel below it.
+inline uint16_t averagePixel(uint16_t a, uint16_t b) { return uint16_t((a & b) + (((a ^ b) & 0xF7DE) >> 1)); }
+
+// Sets four pixels to their average with four others (a ghost's solid pixels).
+// As one 64-bit value the four are averaged at once: clearing each pixel's
+// lowest bit too keeps the halving from moving a bit into the pixel below.
+template <bool blocks = pixelBlocks>
+inline void averageFour(uint16_t* out, const uint16_t* in) {
+    if constexpr (blocks) {
+        uint64_t a, b;
+        std::memcpy(&a, out, sizeof a);
+        std::memcpy(&b, in, sizeof b);
+        const uint64_t average = (a & b) + (((a ^ b) & 0xF7DEF7DEF7DEF7DEull) >> 1);
+        std::memcpy(out, &average, sizeof average);
+    } else {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; k++) out[k] = averagePixel(out[k], in[k]);
+    }
+}

@@ -43,13 +43,11 @@ static inline void drawPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
 }
 
 // A ghost's pixel: half as opaque as the figure's own. A solid pixel is the
-// exact average of the two colours (what the channels share, plus half of what
-// they do not, each channel's low bit dropped before the halving so none spills
-// into the next); a soft edge blends at half its opacity.
+// average of the two colours; a soft edge blends at half its opacity.
 static inline void drawFaintPixel(uint16_t& out, uint16_t colour, uint16_t mask) {
     if ((mask & clearBits) == 0) return;
     if ((mask & solidBits) == solidBits)
-        out = uint16_t((out & colour) + (((out ^ colour) & 0xF7DE) >> 1));
+        out = averagePixel(out, colour);
     else
         blendPixel(out, colour, uint16_t((mask >> 1) & 0x07E0));
 }
@@ -91,7 +89,12 @@ void Sprite::draw(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
 void Sprite::drawFaint(Screen& target, uint16_t frame, int16_t x, int16_t y) const {
     eachRow(*this, target, frame, x, y, [](const uint16_t* colour, const uint16_t* mask, uint16_t* row, int x, int j, int j1) {
         for (; j + 4 <= j1; j += 4) {
-            if ((fourPixels(mask + j) & fourTimes(clearBits)) == 0) continue;
+            const uint64_t four = fourPixels(mask + j);
+            if ((four & fourTimes(clearBits)) == 0) continue;
+            if ((~four & fourTimes(solidBits)) == 0) {
+                averageFour(row + x + j, colour + j);
+                continue;
+            }
             for (int k = j; k < j + 4; k++) drawFaintPixel(row[x + k], colour[k], mask[k]);
         }
         for (; j < j1; j++) drawFaintPixel(row[x + j], colour[j], mask[j]);

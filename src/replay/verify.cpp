@@ -1,5 +1,6 @@
 #include "replay/verify.h"
 
+#include "game/daily.h"
 #include "replay/file.h"
 #include "replay/playback.h"
 
@@ -34,7 +35,8 @@ std::string replayOrigin(const Replay& r) {
     const std::time_t date = std::time_t(r.date);
     char when[32] = "an unknown date";
     if (const std::tm* utc = std::gmtime(&date)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", utc);
-    return "rules " + std::to_string(r.rules) + ", SNOWTREK " + r.gameVersion + ", data " + hash + ", " + when;
+    return "rules " + std::to_string(r.rules) + ", SNOWTREK " + r.gameVersion + ", data " + hash + ", " + when +
+           (r.day ? ", today's run of " + dayName(r.day) : "");
 }
 
 std::string replayFileNamed(const std::string& name) {

@@ -18,5 +18,6 @@ int verifyReplayFiles(const std::vector<std::string>& files);
 std::string replayFileNamed(const std::string& name);
 
 // Where a run comes from, for people: "rules 1, SNOWTREK 1.0, data
-// 5f1c0a33aa3d12bc, 2026-12-17 14:32 UTC". Only the rules decide whether it plays.
+// 5f1c0a33aa3d12bc, 2026-12-17 14:32 UTC", and for a day's run ", today's run
+// of 2026-12-17". Only the rules decide whether it plays.
 std::string replayOrigin(const Replay& replay);
