@@ -106,9 +106,9 @@ void Api::mount(httplib::Server& http) {
             // A day is taken from its first second to the end of its grace, by the server's clock.
             const int64_t begins = int64_t(verdict.day) * secondsPerDay, ends = begins + secondsPerDay + dayGraceSeconds;
             if (at < begins)
-                return refuse(res, 422, "a run of " + dayName(verdict.day) + ", a day that has not begun (it is " + dateText(at) + ")");
+                return refuse(res, 422, "a run of " + dayShown(verdict.day) + ", a day that has not begun (it is " + dateText(at) + ")");
             if (at >= ends)
-                return refuse(res, 422, "a run of " + dayName(verdict.day) + ", a day that has ended (its runs were taken until " +
+                return refuse(res, 422, "a run of " + dayShown(verdict.day) + ", a day that has ended (its runs were taken until " +
                                             dateText(ends) + ")");
         }
         NewRun run{name.text, sha256Hex(verdict.inputs), verdict.score, verdict.misses, verdict.ticks, dateText(at), req.body,

@@ -48,7 +48,10 @@ using Snapshot = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;
 std::unique_ptr<PostgresConnection> connect(const std::string& url) {
     auto c = std::make_unique<PostgresConnection>(url);
     // No statement may hold a request for long: a stuck database answers 503.
-    pqxx::nontransaction(c->c).exec("SET statement_timeout = '10s'");
+    // And none is worth compiling: PostgreSQL's JIT, on by default for
+    // statements its planner thinks costly (a day's table on a large table),
+    // spent more than 100 ms compiling what runs in a few.
+    pqxx::nontransaction(c->c).exec("SET statement_timeout = '10s'; SET jit = off");
     return c;
 }
 

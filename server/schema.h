@@ -26,9 +26,10 @@ inline constexpr const char* schemaSteps[] = {
     // 3: the day of a day's run (0 for any other run; every run stored before
     // is one). A day's table is read in rank order through runs_by_day, each
     // run kept only when it is its name's best, which runs_by_day_name finds
-    // in one step (and counts the day's names without reading the table).
+    // in one step (and counts the day's names without reading the table);
+    // the names in runs_by_day count the names before a run without it too.
     "ALTER TABLE runs ADD COLUMN day INTEGER NOT NULL DEFAULT 0;"
-    "CREATE INDEX runs_by_day ON runs (rules, day, score DESC, id);"
+    "CREATE INDEX runs_by_day ON runs (rules, day, score DESC, id, name);"
     "CREATE INDEX runs_by_day_name ON runs (rules, day, name, score DESC, id);",
 };
 

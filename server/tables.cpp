@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include "game/daily.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,11 +15,13 @@ struct Scope {
     bool daily;
 };
 
-// Only the best run of its name that day: the first of the name's runs in
-// runs_by_day_name, found in one step.
+// Only the best run of its name that day: no run of the name before it, which
+// runs_by_day_name answers in one step. (Written as "its id is the id of the
+// name's first run", PostgreSQL took it for a rare run and read the whole day
+// where the first 100 entries would do.)
 constexpr const char* nameBest =
-    " AND id = (SELECT o.id FROM runs o WHERE o.rules = runs.rules AND o.day = runs.day AND o.name = runs.name"
-    " ORDER BY o.score DESC, o.id LIMIT 1)";
+    " AND NOT EXISTS (SELECT 1 FROM runs o WHERE o.rules = runs.rules AND o.day = runs.day AND o.name = runs.name"
+    " AND o.score >= runs.score AND (o.score > runs.score OR o.id < runs.id))";
 
 Scope scopeOf(uint16_t rules, uint32_t day) {
     if (day == 0) return {"rules = ?", {rules}, false};
@@ -37,7 +41,7 @@ std::string select(const Scope& s, const std::string& more) {
 // runs_by_day_name holds in order, without the table.
 int64_t countOf(const TableReader& db, uint16_t rules, uint32_t day) {
     if (day == 0) return db.number("SELECT COUNT(*) FROM runs WHERE rules = ?", {rules});
-    return db.number("SELECT COUNT(*) FROM (SELECT DISTINCT name FROM runs WHERE rules = ? AND day = ?) names", {rules, day});
+    return db.number(dailyCountSql(), {rules, day});
 }
 
 // The entries before (score, id): every run before it on the all-time table;
@@ -120,7 +124,14 @@ void placeRun(const TableReader& db, RunRow& run, TableCounts& counts) {
     run.dailyOf = count(run.day);
 }
 
+std::string dayShown(uint32_t day) {
+    const std::string name = dayName(day);
+    return dayNamed(name) == day ? name : "day " + std::to_string(day);
+}
+
 std::string dailyTopSql() { return select(scopeOf(1, 1), " ORDER BY score DESC, id LIMIT ?"); }
+
+std::string dailyCountSql() { return "SELECT COUNT(*) FROM (SELECT DISTINCT name FROM runs WHERE rules = ? AND day = ?) names"; }
 
 std::string numbered(const std::string& sql) {
     std::string out;

@@ -48,6 +48,10 @@ inline constexpr const char* rowColumns = "id, name, score, misses, ticks, submi
 
 Table readTable(const TableReader& db, const TableQuery& q);
 
+// A day as answers name it: its date (2026-12-17), or "day N" for one no date
+// names (past the year 9999, where a replay's header may still point).
+std::string dayShown(uint32_t day);
+
 // The counts of the tables placeRun has looked at, by rules version and day
 // (0: all-time), kept for the runs of one transaction.
 using TableCounts = std::map<std::pair<uint16_t, uint32_t>, int64_t>;
@@ -55,9 +59,10 @@ using TableCounts = std::map<std::pair<uint16_t, uint32_t>, int64_t>;
 // Fills `run`'s rank, of and, for a day's run, dailyRank, dailyOf and dailyBest.
 void placeRun(const TableReader& db, RunRow& run, TableCounts& counts);
 
-// The statement that reads the top of a day's table, and its parameters in
-// order (rules, day, n): for a look at its plan.
+// The statements that read the top of a day's table (parameters rules, day,
+// n) and count it (rules, day): for a look at their plans.
 std::string dailyTopSql();
+std::string dailyCountSql();
 
 // `sql` with its ?s numbered as PostgreSQL's placeholders, $1, $2...
 std::string numbered(const std::string& sql);

@@ -2,6 +2,7 @@
 
 #include "game/daily.h"
 #include "replay/file.h"
+#include "tables.h"
 #include "replay/playback.h"
 
 #include <memory>
@@ -44,7 +45,7 @@ Verdict verifyRun(std::string_view file, const Budget& budget) {
     // A day's run is ranked against that day's other runs: all of them start
     // where the day starts, or the table compares different slopes.
     if (r.day != 0 && !isDailyStart(r.start, r.day))
-        return refused("a run of " + dayName(r.day) + " that does not start at that day's start");
+        return refused("a run of " + dayShown(r.day) + " that does not start at that day's start");
 
     // A world of this verification's own, played through every checkpoint.
     const auto game = std::make_unique<World>();

@@ -143,6 +143,8 @@ TEST(Api, BadInputIsRefusedWithItsReasonAndChangesNothing) {
         {"another game version", "POST", submit, replaced(good, "version 1.0", "version 0.9"), 422, "version 0.9"},
         {"over two hours", "POST", submit, replaced(good, "ticks 1200", "ticks 144001"), 422, "two hours"},
         {"over the CPU time", "POST", submit, replaced(good, "busy 0", "busy 3000"), 422, "CPU time"},
+        {"a day's run of the last day there is", "POST", submit, onDay(fakeRun("far", 900), 4294967295u), 422,
+         "a run of day 4294967295, a day that has not begun"},
         {"no name", "POST", "/api/runs", good, 400, "missing"},
         {"an empty name", "POST", "/api/runs?name=", good, 400, "empty"},
         {"17 characters", "POST", "/api/runs?name=abcdefghijklmnopq", good, 400, "longer than 16"},

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <pqxx/pqxx>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -198,6 +199,52 @@ std::string testDatabase(const std::string& name, const std::string& dir) {
     std::string db;
     for (char c : name) db += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '_';
     return sharedCluster().freshDatabase(db);
+}
+
+namespace {
+
+// An SQLite file's connection for the length of a call.
+struct SqliteFile {
+    sqlite3* db = nullptr;
+    explicit SqliteFile(const std::string& database) {
+        if (sqlite3_open(database.substr(7).c_str(), &db) != SQLITE_OK) fail();
+    }
+    ~SqliteFile() { sqlite3_close(db); }
+    [[noreturn]] void fail() const { throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db)); }
+};
+
+bool isSqlite(const std::string& database) { return database.rfind("sqlite:", 0) == 0; }
+
+}  // namespace
+
+void sql(const std::string& database, const std::string& statements) {
+    if (isSqlite(database)) {
+        SqliteFile f(database);
+        if (sqlite3_exec(f.db, statements.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) f.fail();
+        return;
+    }
+    pqxx::connection c(database);
+    pqxx::nontransaction(c).exec(statements);
+}
+
+std::vector<std::string> column(const std::string& database, const std::string& query) {
+    std::vector<std::string> out;
+    if (isSqlite(database)) {
+        SqliteFile f(database);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(f.db, query.c_str(), -1, &s, nullptr) != SQLITE_OK) f.fail();
+        // EXPLAIN QUERY PLAN answers (id, parent, notused, detail): the detail is the line to read.
+        const int col = sqlite3_column_count(s) == 4 && std::string(sqlite3_column_name(s, 3)) == "detail" ? 3 : 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(s, col);
+            out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+    pqxx::connection c(database);
+    for (const auto& row : pqxx::nontransaction(c).exec(query)) out.push_back(row[0].c_str());
+    return out;
 }
 
 std::string fakeServerBinary() { return std::string(SNOWTREK_BINARY_DIR) + "/snowtrek-server-fake"; }

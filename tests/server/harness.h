@@ -64,6 +64,12 @@ std::string testDatabase(const std::string& name, const std::string& dir);
 // start it again).
 PostgresCluster& sharedCluster();
 
+// Runs `statements` on the database behind a store's setting, outside the
+// server; throws std::runtime_error when it fails.
+void sql(const std::string& database, const std::string& statements);
+// The first column of every row `query` answers there, as text.
+std::vector<std::string> column(const std::string& database, const std::string& query);
+
 // The path of the server built with the stand-in verifier.
 std::string fakeServerBinary();
 

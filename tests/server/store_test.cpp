@@ -10,8 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <pqxx/pqxx>
-#include <sqlite3.h>
 
 namespace {
 
@@ -19,34 +17,7 @@ NewRun runOf(const std::string& hash, int32_t score, uint16_t rules = 1) {
     return NewRun{"n", hash, score, 1, 100, "2026-12-24T18:00:00Z", "replay of " + hash, rules};
 }
 
-// Runs one statement on the database behind a store's setting, outside the server.
-void sql(const std::string& database, const std::string& statement) {
-    if (database.rfind("sqlite:", 0) == 0) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database.substr(7).c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    } else {
-        pqxx::connection c(database);
-        pqxx::nontransaction(c).exec(statement);
-    }
-}
-
-int64_t scalar(const std::string& database, const std::string& query) {
-    if (database.rfind("sqlite:", 0) == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(database.substr(7).c_str(), &db);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr);
-        sqlite3_step(s);
-        const int64_t v = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return v;
-    }
-    pqxx::connection c(database);
-    return pqxx::nontransaction(c).exec1(query)[0].as<int64_t>();
-}
+int64_t scalar(const std::string& database, const std::string& query) { return std::stoll(column(database, query).at(0)); }
 
 TEST(Store, MakesItsSchemaOnceAndKeepsTheRunsAcrossOpens) {
     TempDir dir;
