@@ -110,12 +110,14 @@ async function rowsOf(table) {
     rank = inTop.rank;
   } else {
     const run = await getJson(`api/runs/${id}`);
-    // A day's table ranks each name's best run of the day: another run of that name is not in it.
-    if (run) [rank, of] = table === "all" ? [run.rank, run.of || of] : [run.dailyBest === false ? 0 : run.dailyRank, run.dailyOf || of];
+    // A day's table ranks each name's best run of the day (dailyBest, its id),
+    // which may be another run of the same name.
+    if (run) [rank, of] = table === "all" ? [run.rank, run.of || of] : [run.dailyRank, run.dailyOf || of];
+    const placed = table === "today" && run && Number.isInteger(run.dailyBest) ? run.dailyBest : id;
     if (rank) {
-      const near = await getJson(`${aroundPath}?around=${id}&n=${around}`);
+      const near = await getJson(`${aroundPath}?around=${placed}&n=${around}`);
       // A server that cannot tell the rows around gives the run's own row alone.
-      const rows = near && Array.isArray(near.runs) && near.runs.some(r => r.id === id) ? near.runs : [{ ...run, rank }];
+      const rows = near && Array.isArray(near.runs) && near.runs.some(r => r.id === placed) ? near.runs : [{ ...run, rank }];
       const below = rows.filter(r => !top.runs.some(t => t.id === r.id));
       const gap = document.createElement("tr");
       gap.className = "gap";
