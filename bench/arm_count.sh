@@ -6,8 +6,9 @@
 # today's ARM Linux builds (arm64 under qemu-aarch64, armhf under qemu-arm).
 # Each is broken down by function, with the share of the division routines
 # (the ARMv4T has no divide instruction). The drawing and the tick together
-# must stay within the handheld's budget: over it, the figure is marked ! and
-# the status is 1. The other builds' CPUs are many times faster: their figures
+# must stay within the handheld's budget, and what a race's four ghosts add
+# (snowtrek-one-frame ghosts) within 10 % of the whole frame: over either, the
+# figure is marked ! and the status is 1. The other builds' CPUs are many times faster: their figures
 # are told beside it, without a target.
 #   bench/arm_count.sh ARM_BUILD [TOP]     (make bench-arm; TOP functions listed, 12)
 set -eu
@@ -53,7 +54,7 @@ name_places() {
 }
 
 division='__aeabi_u?i?div|__aeabi_u?ldivmod|__aeabi_u?idivmod|__u?div(si|di)3|__u?divmoddi4|__gnu_u?ldivmod_helper'
-for mode in frame drawing tick; do
+for mode in frame drawing tick ghosts; do
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$qemu" -L "$build/sysroot" -plugin "$plugin" -d plugin \
         -D "$out/$mode.log" "$build/snowtrek-one-frame" "$mode" >/dev/null
     total=$(awk '$1 == "total" { print $2 }' "$out/$mode.log")
@@ -65,11 +66,22 @@ for mode in frame drawing tick; do
     echo "$mode: $total instructions, $divisions in division routines ($(awk -v d="$divisions" -v t="$total" \
         'BEGIN { printf "%.1f", t ? 100 * d / t : 0 }') %)"
     head -n "$top" "$out/$mode.named" | c++filt | sed "s/^/  /"
-    [ "$mode" = frame ] || spent=$((spent + total))
+    case $mode in
+    frame) whole=$total ;;
+    ghosts) ghosts=$total ;;
+    *) spent=$((spent + total)) ;;
+    esac
 done
-[ "$budget" -gt 0 ] || { echo "drawing + tick: $spent instructions"; exit 0; }
-awk -v s="$spent" -v b="$budget" 'BEGIN {
+# A race's four ghosts (their ticks and faint skiers) against the whole frame.
+share=$(awk -v g="$ghosts" -v w="$whole" 'BEGIN { printf "%.1f", 100 * g / w }')
+[ "$budget" -gt 0 ] || {
+    echo "drawing + tick: $spent instructions; four ghosts add $ghosts, $share % of the frame"
+    exit 0
+}
+awk -v s="$spent" -v b="$budget" -v g="$ghosts" -v share="$share" 'BEGIN {
     printf "drawing + tick: %d instructions (target <= %d)%s\n", s, b, s <= b ? "" : " !"
-    if (s > b) print "1 target missed (marked !)"
-    exit s > b
+    printf "four ghosts add %d instructions, %s %% of the frame (target <= 10 %%)%s\n", g, share, share <= 10 ? "" : " !"
+    missed = (s > b) + (share > 10)
+    if (missed) print missed " target(s) missed (marked !)"
+    exit missed > 0
 }'

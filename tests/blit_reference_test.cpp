@@ -30,8 +30,10 @@ struct Blit : ::testing::Test {
 
     // The sprite rule: columns outside 0..319 skipped (and rows outside 0..239),
     // opacity from the mask's green, copied above 55, skipped at 1 and below,
-    // mixed in between with weights 256a/63 and 256(64-a)/63.
-    void referenceSprite(const Image& image, int frames, int frame, int x, int y) {
+    // mixed in between with weights 256a/63 and 256(64-a)/63. Faint (a ghost):
+    // above 55 each channel the mean of the two rounded down, in between mixed
+    // at half the opacity.
+    void referenceSprite(const Image& image, int frames, int frame, int x, int y, bool faint = false) {
         const int W = image.width, frameWidth = W / frames, colourHeight = image.height >> 1;
         const uint16_t* P = image.pixels;
         for (int i = 0; i < colourHeight; i++)
@@ -41,10 +43,14 @@ struct Blit : ::testing::Test {
                 const int a = (P[W * (i + colourHeight) + c] >> 5) & 0x3F;
                 uint16_t& d = expected[320 * sy + sx];
                 const uint16_t s = P[W * i + c];
-                if (a > 55) {
+                if (a > 55 && faint) {
+                    d = uint16_t(((d >> 11) + (s >> 11)) / 2 << 11 | (((d >> 5) & 63) + ((s >> 5) & 63)) / 2 << 5 |
+                                 ((d & 31) + (s & 31)) / 2);
+                } else if (a > 55) {
                     d = s;
                 } else if (a > 1) {
-                    const int wS = 256 * a / 63, wD = 256 * (64 - a) / 63;
+                    const int o = faint ? a / 2 : a;
+                    const int wS = 256 * o / 63, wD = 256 * (64 - o) / 63;
                     const int red = ((d >> 11) * wD + (s >> 11) * wS) >> 8;
                     const int green = (((d >> 5) & 63) * wD + ((s >> 5) & 63) * wS) >> 8;
                     const int blue = ((d & 31) * wD + (s & 31) * wS) >> 8;
@@ -66,7 +72,7 @@ struct Blit : ::testing::Test {
 // Opacity runs of random lengths: clear (0, 1), solid (56..63), soft (2..55) or
 // anything, so that runs of four meet every mixture; the mask's red and blue are
 // noise that must not count.
-TEST_F(Blit, SpritesMatchTheRules) {
+TEST_F(Blit, SpritesAndTheirGhostsMatchTheRules) {
     long soft = 0;
     for (int n = 0; n < 4000; n++) {
         const int frames = between(1, 4), frameWidth = between(1, 24), colourHeight = between(1, 12);
@@ -91,11 +97,15 @@ TEST_F(Blit, SpritesMatchTheRules) {
         const int x = between(0, 4) ? between(-frameWidth - 3, 322) : between(-3, 3);
         const int y = between(0, 4) ? between(-colourHeight - 3, 242) : between(-3, 3);
 
-        sprite.draw(guarded.screen, frame, int16_t(x), int16_t(y));
-        referenceSprite(image, frames, frame, x, y);
+        const bool faint = n % 3 == 0;
+        if (faint)
+            sprite.drawFaint(guarded.screen, frame, int16_t(x), int16_t(y));
+        else
+            sprite.draw(guarded.screen, frame, int16_t(x), int16_t(y));
+        referenceSprite(image, frames, frame, x, y, faint);
         const std::string diff = guarded.firstDifference(expected.data());
         if (!diff.empty())
-            FAIL() << "strip " << n << ": " << W << " x " << H << ", " << frames << " frames, frame "
+            FAIL() << (faint ? "faint " : "") << "strip " << n << ": " << W << " x " << H << ", " << frames << " frames, frame "
                    << frame << " at " << x << "," << y << "; first difference at " << diff;
     }
     EXPECT_TRUE(guarded.guardsClean());

@@ -171,6 +171,22 @@ TEST(Daily, EveryRunOfTheDayStartsAtItsStartAndTheBestIsKept) {
         EXPECT_EQ(statuses.front(), "paused 0 best 0 day " + dayName(day));
     }
     EXPECT_NE(daysRuns[0][0].checkpoints, daysRuns[1][0].checkpoints) << "two days, the same presents";
+
+    // Racing a day's run makes the player's runs that day's; racing one whose
+    // start is not its day's (a file claiming a day it does not start at) does not.
+    Race race;
+    ASSERT_EQ(race.add("today", daysRuns[0][0]), "");
+    EXPECT_EQ(race.day(), 20804u);
+    auto game = std::make_unique<Session>();
+    game->playRace(race);
+    playGolden(*game);
+    for (const Replay& r : keptRuns("last")) EXPECT_EQ(r.day, 20804u);
+    EXPECT_FALSE(keptRuns("daily").empty());
+    Replay claims = readRun("golden.1");
+    claims.day = 20804;
+    Race claimed;
+    ASSERT_EQ(claimed.add("claims", claims), "");
+    EXPECT_EQ(claimed.day(), 0u);
 }
 
 }  // namespace

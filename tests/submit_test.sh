@@ -56,7 +56,7 @@ expect() {
 # ---- refused before any request ----
 # arguments|status|stderr
 refused=(
-    "best|2|snowtrek: --submit wants a run \(best, last or a file\), a name and at most a server's URL
+    "best|2|snowtrek: --submit wants a run \(best, last, daily or a file\), a name and at most a server's URL
 $usage"
     "best Holly http://127.0.0.1:9 extra|2|snowtrek: --submit wants a run .*"
     "best Holly|2|snowtrek: no server to send to: give its URL, set SNOWTREK_SERVER, or put \`server = URL\` in .*settings

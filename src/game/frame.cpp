@@ -134,8 +134,10 @@ static void drawPlayScene(const World& game, Screen& target) {
 }
 
 // The hands circle at radius 15: one behind the skier, one in front. A ghost's
-// skier is the same figure, each part drawn faint.
-template <void (Sprite::*put)(Screen&, uint16_t, int16_t, int16_t) const = &Sprite::draw>
+// skier is the same figure, each part drawn faint, without the snow his skis
+// throw up: four ghosts' puffs would cloud the slope (and cost the handheld a
+// fifth of what the ghosts add to a frame).
+template <void (Sprite::*put)(Screen&, uint16_t, int16_t, int16_t) const = &Sprite::draw, bool puff = true>
 static void drawSkier(const World& game, Screen& target) {
     const uint32_t t = game.tickCount;
     const int16_t x = game.playerX, y = game.playerY;
@@ -144,11 +146,11 @@ static void drawSkier(const World& game, Screen& target) {
     (skiSprites[0]->*put)(target, game.frames.skis, int16_t(x - 8), int16_t(y + 32));
     (playerSprite->*put)(target, game.frames.player, x, int16_t(y + 10));
     (skiSprites[1]->*put)(target, game.frames.skis, int16_t(x - 5), int16_t(y + 35));
-    if (t % 36 <= 17) (puffSprite->*put)(target, game.frames.puff, int16_t(x - 30), int16_t(y + 20));
+    if (puff && t % 36 <= 17) (puffSprite->*put)(target, game.frames.puff, int16_t(x - 30), int16_t(y + 20));
     (handSprite->*put)(target, 0, int16_t(x + ((15 * sinTable[a0]) >> 8) + 6), int16_t(y + ((15 * cosTable[a0]) >> 8) + 20));
 }
 
-void drawGhost(const World& ghost, Screen& target) { drawSkier<&Sprite::drawFaint>(ghost, target); }
+void drawGhost(const World& ghost, Screen& target) { drawSkier<&Sprite::drawFaint, false>(ghost, target); }
 
 void drawGhosts(const Race& race, Screen& target) {
     for (const Ghost& g : race.ghosts)

@@ -5,22 +5,34 @@
 
 #include <algorithm>
 
-Sprite::Sprite(const Image* img, uint16_t frames)
-    : image(img),
-      frameCount(frames),
-      frameWidth(frames ? uint16_t(img->width / frames) : uint16_t(0)),  // no frames: nothing to show
-      colourHeight(uint16_t(img->height >> 1)) {}
-
-// Mask weights: 256a/63 for the sprite and 256(64-a)/63 for what lies beneath.
-// The pair sums to 259 or 260, never more, so no channel can overflow.
-static constexpr int spriteWeight(int a) { return 256 * a / 63; }
-static constexpr int screenWeight(int a) { return 256 * (64 - a) / 63; }
-
 // The opacity a is the mask's green, bits 5..10. It is above 55 exactly when its
 // top three bits (mask bits 8..10) are all set, and at most 1 exactly when its top
 // five (mask bits 6..10) are all clear: both tests work on four masks at once.
 constexpr uint16_t solidBits = 0x0700, clearBits = 0x07C0;
 constexpr uint64_t fourTimes(uint16_t bits) { return bits * 0x0001000100010001ull; }
+
+Sprite::Sprite(const Image* img, uint16_t frames)
+    : image(img),
+      frameCount(frames),
+      frameWidth(frames ? uint16_t(img->width / frames) : uint16_t(0)),  // no frames: nothing to show
+      colourHeight(uint16_t(img->height >> 1)) {
+    const int W = image->width;
+    for (int s0 = 0; frameWidth && s0 + frameWidth <= W; s0 += frameWidth) {
+        Box box{frameWidth, colourHeight, 0, 0};
+        for (int i = 0; i < colourHeight; i++)
+            for (int j = 0; j < frameWidth; j++) {
+                if ((image->pixels[W * (i + colourHeight) + s0 + j] & clearBits) == 0) continue;
+                box = {std::min(box.left, uint16_t(j)), std::min(box.top, uint16_t(i)),
+                       std::max(box.right, uint16_t(j + 1)), std::max(box.bottom, uint16_t(i + 1))};
+            }
+        boxes.push_back(box.right ? box : Box{});
+    }
+}
+
+// Mask weights: 256a/63 for the sprite and 256(64-a)/63 for what lies beneath.
+// The pair sums to 259 or 260, never more, so no channel can overflow.
+static constexpr int spriteWeight(int a) { return 256 * a / 63; }
+static constexpr int screenWeight(int a) { return 256 * (64 - a) / 63; }
 
 // Only the soft edges of a figure blend: a few dozen pixels a frame, kept out of
 // the loops over the rest.
@@ -49,22 +61,22 @@ static inline void drawFaintPixel(uint16_t& out, uint16_t colour, uint16_t mask)
     if ((mask & solidBits) == solidBits)
         out = averagePixel(out, colour);
     else
-        blendPixel(out, colour, uint16_t((mask >> 1) & 0x07E0));
+        blendPixel(out, colour, uint16_t((mask >> 1) & 0x03E0));  // green's bits 6..10 to 5..9, red's low bit dropped
 }
 
-// Visits the part of `frame` on the screen, a row at a time: the row's colours,
-// its mask, the screen row under it, the frame's left edge on it and the
-// columns [j0, j1) of the frame to draw. Columns stop at the fixed 320 of the row tables,
-// rows at the screen's height.
+// Visits the part of `frame` on the screen that has anything to draw, a row at
+// a time: the row's colours, its mask, the screen row under it, the frame's
+// left edge on it and the columns [j0, j1) of the frame to draw. Columns stop
+// at the fixed 320 of the row tables, rows at the screen's height.
 template <typename DrawRow>
 static void eachRow(const Sprite& s, Screen& target, uint16_t frame, int16_t x, int16_t y, DrawRow drawRow) {
     const int W = s.image->width;
     const uint16_t* P = s.image->pixels;
     const int s0 = s.frameWidth * frame;
-    // A frame number beyond the strip would read past the picture.
-    if (s0 + s.frameWidth > W) return;
-    const int j0 = std::max(0, -x), j1 = std::min<int>(s.frameWidth, 320 - x);
-    const int i0 = std::max(0, -y), i1 = std::min<int>(s.colourHeight, target.height - y);
+    if (frame >= s.boxes.size()) return;  // beyond the strip: it would read past the picture
+    const Sprite::Box& box = s.boxes[frame];
+    const int j0 = std::max<int>(box.left, -x), j1 = std::min<int>(box.right, 320 - x);
+    const int i0 = std::max<int>(box.top, -y), i1 = std::min<int>(box.bottom, target.height - y);
     for (int i = i0; i < i1; i++)
         drawRow(P + W * i + s0, P + W * (i + s.colourHeight) + s0, target.pixels + rowOffset320[y + i], x, j0, j1);
 }

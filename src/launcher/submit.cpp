@@ -134,7 +134,7 @@ Refusal readAnswer(const HttpAnswer& answer) {
 
 int submitCommand(const std::vector<std::string>& args, const std::string& bestFile) {
     if (args.size() < 2 || args.size() > 3)
-        return refuse({2, "--submit wants a run (best, last or a file), a name and at most a server's URL"});
+        return refuse({2, "--submit wants a run (best, last, daily or a file), a name and at most a server's URL"});
     const std::string& run = args[0];
     const std::string& name = args[1];
 
@@ -154,7 +154,7 @@ int submitCommand(const std::vector<std::string>& args, const std::string& bestF
     // The run: a kept one by name (unless a file of that name is here), or a file.
     std::string file = run;
     std::error_code error;
-    if ((run == "best" || run == "last") && !fs::exists(fs::path(run), error)) {
+    if ((run == "best" || run == "last" || run == "daily") && !fs::exists(fs::path(run), error)) {
         file = keptRunFile(bestFile, run.c_str());
         if (file.empty()) return refuse({1, "no place where runs are kept, so no " + run + " run"});
     }
