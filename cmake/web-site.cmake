@@ -53,7 +53,7 @@ configure_file(${SOURCE_DIR}/web/index.html ${SITE}/index.html @ONLY)
 # The page's modules go without their lines of comment (a line that starts
 # with //), which are for whoever reads the source, not for every player's
 # download: they were a third of the modules' packed size. game.js is filled in too.
-set(modules main.js game.js runs.js board.js store.js)
+set(modules main.js game.js runs.js board.js play.js store.js)
 foreach(file ${modules})
   file(READ ${SOURCE_DIR}/web/${file} text)
   string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")

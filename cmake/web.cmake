@@ -40,7 +40,7 @@ function(snowtrek_web_page target)
   # data/ is packed when the game is linked.
   file(GLOB data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data})
-  set(page index.html main.js game.js runs.js board.js store.js snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
+  set(page index.html main.js game.js runs.js board.js play.js store.js snowtrek.webmanifest icon-192.png icon-512.png icon-maskable.png sw.js)
   list(TRANSFORM page PREPEND ${CMAKE_SOURCE_DIR}/web/)
   add_custom_command(OUTPUT ${SNOWTREK_WEB_SITE}/sw.js
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSITE=${SNOWTREK_WEB_SITE}

@@ -156,7 +156,8 @@ watchRatio();
 
 // ---- the game's state, as the page sees it ----
 
-export const game = { playing: false, ended: false };
+// `daily`: the day of the day's run being played ("2026-12-17"), as the game says.
+export const game = { playing: false, ended: false, daily: "" };
 // Play pauses, as when the player leaves the page: for an overlay, a field
 // being typed in, the page hidden. The story and the credits only stand still
 // while the page is hidden.
@@ -166,8 +167,21 @@ export function pause() {
 document.addEventListener("visibilitychange", () => { if (document.hidden) pause(); });
 addEventListener("blur", pause);
 
+// Play again starts the page afresh; whoever started this game the way it
+// was (a day's run, a race) keeps it for the next start first.
+export const beforePlayAgain = [];
 export function playAgain() {
+  for (const fn of beforePlayAgain) fn();
   location.reload();
+}
+
+// The game asks for the run it kept before as `which` (a day's best, to
+// compare with the one it made): its bytes, or null. Another day's best is
+// none of this day's.
+function loadRun(which) {
+  const kept = store.keptRun(which);
+  if (!kept || (which === "daily" && kept.day && game.daily && kept.day !== game.daily)) return null;
+  return kept.bytes;
 }
 
 // ---- fullscreen: the button, the F key; Escape leaves it before it quits ----
@@ -365,6 +379,7 @@ function running() {
   heard({ state: "running" });
 }
 on("playing", event => { running(); showStatus(false, event.score); });
+on("*", event => { if (event.daily) game.daily = event.daily; });
 on("paused", event => { running(); if (event.speed === undefined) showStatus(true, event.score); });
 on("watching", running);
 on("over", () => { if (!game.ended && !document.body.classList.contains("watching")) gameOver(); });
@@ -393,13 +408,14 @@ const Module = window.Module = {
   onGame: heard,
   loadBest: store.loadBest,
   saveBest: store.saveBest,
+  loadRun,
   onAbort: what => {
     console.error("SNOWTREK aborted:", what);
     fail("SNOWTREK could not start: its game code (snowtrek.wasm) did not load. Try again, or another browser.", true);
   },
   onExit: status => {
     if (status === 0) return;
-    const refused = { state: "refused", status };
+    const refused = { state: "refused", status, said: lastError };
     heard(refused);
     if (!refused.handled) fail("SNOWTREK stopped while starting: " + (lastError || "status " + status) + ".");
   },
@@ -416,12 +432,15 @@ export function readRun(bytes) {
 }
 export const largestRun = () => (Module._largestRunBytes ? Module._largestRunBytes() : 1 << 20);
 
-// Watching a run: the game starts with --watch on it, written into its file
-// system before main.
+// The game started with `args` (--watch, --daily, --race), the runs they name
+// ({path: bytes}) written into its file system before main.
+export function startWith(args, files = {}) {
+  Module.arguments = args;
+  Module.preRun.push(() => { for (const [path, bytes] of Object.entries(files)) Module.FS.writeFile(path, bytes); });
+}
 export function startWatching(bytes) {
   const file = "/watched.snowtrek-replay";
-  Module.arguments = ["--watch", file];
-  Module.preRun.push(() => Module.FS.writeFile(file, bytes));
+  startWith(["--watch", file], { [file]: bytes });
 }
 
 // ---- loading: the game's code and data, with a bar, and every failure in words ----

@@ -1,9 +1,10 @@
-// The page's runs: the best and the last run this browser keeps, watched in the
-// canvas, saved as files, shared by a link, and files and links opened to
-// watch. Watching is a fresh start of the game, as Play again is: the run's
-// bytes wait in sessionStorage across a reload (or come in the page's link),
-// and the game starts with --watch on them.
+// The page's runs: the best, the last and the day's best run this browser
+// keeps, watched in the canvas, raced, saved as files, shared by a link, and
+// files and links opened to watch or race. Watching is a fresh start of the
+// game, as Play again is: the run's bytes wait in sessionStorage across a
+// reload (or come in the page's link), and the game starts with --watch on them.
 import * as game from "./game.js";
+import * as play from "./play.js";
 import * as store from "./store.js";
 
 const runsLine = document.getElementById("runs");
@@ -48,22 +49,37 @@ export async function fetchRanked(id) {
   if (!answer.ok) throw new Error(run.error || `the server answered ${answer.status}`);
   const file = await fetch(`api/runs/${encodeURIComponent(id)}/replay`, { cache: "no-store" });
   if (!file.ok) throw new Error(`the server answered ${file.status}`);
-  return { label: rankedLabel(run), bytes: new Uint8Array(await file.arrayBuffer()) };
+  return { name: run.name, label: rankedLabel(run), bytes: new Uint8Array(await file.arrayBuffer()) };
 }
 export const rankedLabel = run => `${run.name}'s run, rank ${run.rank}`;
 
-// What the link names: #run=42 a ranked run, #r=... a run carried whole.
+// What the link names: #run=42 a ranked run, #r=... a run carried whole,
+// #race=42 or #race=42,57 ranked runs to race.
 function linked() {
-  const m = /^#(run|r)=(.+)$/.exec(location.hash);
+  const m = /^#(run|r|race)=(.+)$/.exec(location.hash);
   return m && { kind: m[1], value: m[2] };
 }
-// A run named by the page's link, fetched or decoded; the link is taken, so
+const rankedId = /^[0-9]{1,18}$/;
+// Runs named by the page's link, fetched or decoded; the link is taken, so
 // that Play again plays.
-async function watchLinked(link) {
+async function startLinked(link) {
   history.replaceState(null, "", location.pathname + location.search);
+  if (link.kind === "race") {
+    try {
+      const ids = link.value.split(",");
+      if (ids.length > play.mostGhosts || !ids.every(id => rankedId.test(id)))
+        throw new Error(`the link names no ranked runs, or more than ${play.mostGhosts}`);
+      const ghosts = [];
+      for (const id of ids) ghosts.push(await fetchRanked(id));
+      play.raceAtStart(ghosts);
+    } catch (e) {
+      return `The linked runs cannot be raced: ${e.message}.`;
+    }
+    return "";
+  }
   try {
     if (link.kind === "r") return watchAtStart("the shared run", store.bytesOfBase64Url(link.value));
-    if (!/^[0-9]{1,18}$/.test(link.value)) throw new Error("the link names no run");
+    if (!rankedId.test(link.value)) throw new Error("the link names no run");
     const { label, bytes } = await fetchRanked(link.value);
     watchAtStart(label, bytes);
   } catch (e) {
@@ -72,8 +88,8 @@ async function watchLinked(link) {
   return "";
 }
 
-// What the game starts with: a run kept across the reload, or a link's; and a
-// line left by the page before it started again.
+// What the game starts with: a run kept across the reload, a day's run or a
+// race kept so, or a link's; and a line left by the page before it started again.
 export async function prepare() {
   const said = store.takeNotice() || "";
   const kept = store.takeWatching();
@@ -81,8 +97,9 @@ export async function prepare() {
     watchAtStart(kept.label, kept.bytes);
     return said;
   }
+  if (play.prepareKept()) return said;
   const link = linked();
-  return (link && await watchLinked(link)) || said;
+  return (link && await startLinked(link)) || said;
 }
 
 // A link opened while the page runs: a game in progress is lost only when the
@@ -90,8 +107,9 @@ export async function prepare() {
 addEventListener("hashchange", () => {
   const link = linked();
   if (!link) return;
+  const what = link.kind === "race" ? "race the linked runs" : "watch the linked run";
   if (game.game.playing && !game.game.ended && !watching &&
-      !confirm("Leave the game in progress to watch the linked run?")) {
+      !confirm(`Leave the game in progress to ${what}?`)) {
     history.replaceState(null, "", location.pathname + location.search);
     return;
   }
@@ -221,19 +239,25 @@ export function addToRuns(...buttons) {
   showRuns();
 }
 
+// The day's best as the line names it: today's, or an earlier day's.
+export const dayRunName = kept => (!kept.day || kept.day === play.today() ? "today's run" : `the run of ${kept.day}`);
+
 export function showRuns() {
-  const parts = [];
-  const best = store.keptRun("best"), last = store.keptRun("last");
+  const parts = [smallButton("Today's run", play.playDaily, "Play today's run")];
+  const best = store.keptRun("best"), last = store.keptRun("last"), daily = store.keptRun("daily");
   if (best) parts.push(smallButton("Watch best run", () => watch("the best run", best.bytes)),
+                       smallButton("Race best run", () => play.race([{ name: "your best", label: "your best run", bytes: best.bytes }])),
                        smallButton("Save best run", () => saveRun("best")),
                        smallButton("Share best run", shareBest));
+  if (daily) parts.push(smallButton(`Watch ${dayRunName(daily)}`, () => watch(dayRunName(daily), daily.bytes)),
+                        smallButton(`Save ${dayRunName(daily)}`, () => saveRun("daily")));
   if (last) parts.push(smallButton("Save last run", () => saveRun("last")));
   parts.push(smallButton("Open a run\u2026", () => fileInput.click()));
   runsLine.replaceChildren(...parts, ...extra.filter(button => !button.hidden));
   game.fit();
 }
 game.on("kept", event => {
-  store.keepRun(event.run, event.bytes, event.score);
+  store.keepRun(event.run, event.bytes, event.score, event.run === "daily" ? game.game.daily : "");
   showRuns();
 });
 showRuns();

@@ -1,24 +1,32 @@
 // What this browser keeps for the game, and the one place its keys, rules and
-// encodings are written: the best score, the best and the last run (base64),
-// the name given last, the runs sent to the leaderboard, and what waits for
-// the next start (a run to watch, a notice). The game hands its score and runs
+// encodings are written: the best score, the best, the last and the day's best
+// run (base64), the name given last, the runs sent to the leaderboard, and what
+// waits for the next start (a run to watch, a day's run or a race, a notice). The game hands its score and runs
 // to the page (src/backend/web.cpp) and never reads storage itself.
 
 const keys = {
   best: "snowtrek.best",                       // the best score, digits
-  run: which => "snowtrek.run." + which,       // "best" or "last", base64
+  run: which => "snowtrek.run." + which,       // one of keptRuns, base64
   runScore: which => `snowtrek.run.${which}.score`,
+  runDay: which => `snowtrek.run.${which}.day`, // "2026-12-17": the day of the day's best
   name: "snowtrek.name",                       // the name the last run was sent under
   sent: "snowtrek.sent",                       // {hash: id} of runs the server ranked
+  sentDays: "snowtrek.sent.days",              // {"2026-12-17": id}: the day's run sent last, each day
   watch: "snowtrek.watch",                     // sessionStorage: {label, run} to watch after a reload
+  start: "snowtrek.start",                     // sessionStorage: {daily: day} or {ghosts: [{name, label, run}]}
   notice: "snowtrek.notice",                   // sessionStorage: a line for the next start
 };
 // A score as it may be kept: a whole number the game's 32 bits hold.
 const scorePattern = /^[0-9]{1,10}$/;
 const largestScore = 2147483647;
 export const isScore = text => scorePattern.test(text || "") && Number(text) <= largestScore;
-// Sent runs remembered at most; the oldest go first.
+// Sent runs remembered at most, and days of runs sent; the oldest go first.
 const sentKept = 50;
+const sentDaysKept = 7;
+// The runs the game keeps: its best, its last and the day's best.
+export const keptRuns = ["best", "last", "daily"];
+// A day as the game and the server name it.
+export const isDay = text => /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/.test(text || "");
 
 export const pad6 = n => String(n).padStart(6, "0");
 
@@ -85,22 +93,27 @@ export function saveBest(best) {
 // A full or refused storage loses the run, not the game. A score is only ever
 // written after its own run, and dropped when it could not be, so it never
 // names another run.
-export function keepRun(which, bytes, score) {
+// The same holds for the day of a day's run.
+export function keepRun(which, bytes, score, day) {
+  if (!keptRuns.includes(which)) return false;
   const trouble = write("localStorage", keys.run(which), base64Of(bytes));
   if (trouble) {
     console.warn("snowtrek: this browser did not keep the run: " + trouble);
     return false;
   }
   if (write("localStorage", keys.runScore(which), String(score))) write("localStorage", keys.runScore(which), null);
+  const dayKey = keys.runDay(which);
+  if (write("localStorage", dayKey, isDay(day) ? day : null)) write("localStorage", dayKey, null);
   return true;
 }
-// {bytes, score} of the run kept as `which`, or null.
+// {bytes, score, day} of the run kept as `which`, or null; day is "" when unknown.
 export function keptRun(which) {
+  if (!keptRuns.includes(which)) return null;
   const kept = read("localStorage", keys.run(which));
   if (!kept) return null;
   try {
-    const score = read("localStorage", keys.runScore(which));
-    return { bytes: bytesOf(kept), score: isScore(score) ? Number(score) : null };
+    const score = read("localStorage", keys.runScore(which)), day = read("localStorage", keys.runDay(which));
+    return { bytes: bytesOf(kept), score: isScore(score) ? Number(score) : null, day: isDay(day) ? day : "" };
   } catch (e) {
     return null;  // not base64: nothing a player can use
   }
@@ -117,23 +130,33 @@ export function runHash(bytes) {
   const tail = [...bytes.subarray(Math.max(0, bytes.length - 4))].map(b => b.toString(16).padStart(2, "0")).join("");
   return `${bytes.length}-${tail}`;
 }
-function sentRuns() {
+// A kept JSON object; anything else is none.
+function keptObject(key) {
   try {
-    const sent = JSON.parse(read("localStorage", keys.sent) || "{}");
-    return sent && typeof sent === "object" && !Array.isArray(sent) ? sent : {};
+    const kept = JSON.parse(read("localStorage", key) || "{}");
+    return kept && typeof kept === "object" && !Array.isArray(kept) ? kept : {};
   } catch (e) {
     return {};
   }
 }
+const sentRuns = () => keptObject(keys.sent);
+const sentDays = () => keptObject(keys.sentDays);
 // The server's id for a run sent from this browser, or undefined.
 export const sentId = bytes => sentRuns()[runHash(bytes)];
 // Ids of every run this browser has had ranked, the latest last.
 export const sentIds = () => Object.values(sentRuns()).filter(Number.isInteger);
-export function rememberSent(bytes, id) {
+// A day's run (the receipt names its day) is remembered for its day too.
+export function rememberSent(bytes, id, day) {
   const sent = Object.entries(sentRuns()).filter(([hash]) => hash !== runHash(bytes));
   sent.push([runHash(bytes), id]);
   write("localStorage", keys.sent, JSON.stringify(Object.fromEntries(sent.slice(-sentKept))));
+  if (!isDay(day)) return;
+  const days = Object.entries(sentDays()).filter(([d]) => d !== day);
+  days.push([day, id]);
+  write("localStorage", keys.sentDays, JSON.stringify(Object.fromEntries(days.sort().slice(-sentDaysKept))));
 }
+// The id of the day's run this browser had ranked last on `day`, or undefined.
+export const sentOnDay = day => (Number.isInteger(sentDays()[day]) ? sentDays()[day] : undefined);
 
 // ---- across a reload ----
 
@@ -149,6 +172,27 @@ export function takeWatching() {
     return { label: String(label), bytes: bytesOf(run) };
   } catch (e) {
     console.warn("snowtrek: the run to watch was lost: " + e.message);
+    return null;
+  }
+}
+// What the game starts with after a reload, besides a run to watch: a day's
+// run ({daily: "2026-12-17"}, or "" for the game's own today) or a race
+// ({ghosts: [{name, label, bytes}]}); "" when it was kept, else why not.
+export function keepStart(start) {
+  const kept = start.ghosts ? { ghosts: start.ghosts.map(g => ({ name: g.name, label: g.label, run: base64Of(g.bytes) })) }
+                            : { daily: start.daily };
+  return write("sessionStorage", keys.start, JSON.stringify(kept));
+}
+export function takeStart() {
+  const kept = take(keys.start);
+  if (kept === null) return null;
+  try {
+    const { daily, ghosts } = JSON.parse(kept);
+    if (Array.isArray(ghosts))
+      return { ghosts: ghosts.map(g => ({ name: String(g.name), label: String(g.label), bytes: bytesOf(g.run) })) };
+    return { daily: isDay(daily) ? daily : "" };
+  } catch (e) {
+    console.warn("snowtrek: the game to start was lost: " + e.message);
     return null;
   }
 }

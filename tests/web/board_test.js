@@ -30,10 +30,10 @@ async function leaderboard(browser) {
     check(await waitFor(peek, running), "the game starts from the leaderboard server");
     check(await waitFor(peek, boardShown, 5000), "the top ten show beside the game");
     const shown = await peek(rows);
-    const date = seeded[0].date.slice(0, 10);
-    check(JSON.stringify(shown) === JSON.stringify([["1", "<b>Holly</b>", "000600", date, "WatchShare"],
-                                                    ["2", "Ivy & co", "000200", date, "WatchShare"]]),
-          "each run with its rank, name, score and date, and buttons to watch and share it", JSON.stringify(shown));
+    const date = seeded[0].date.slice(5, 10);
+    check(JSON.stringify(shown) === JSON.stringify([["1", "<b>Holly</b>", "000600", date, "WatchRaceShare"],
+                                                    ["2", "Ivy & co", "000200", date, "WatchRaceShare"]]),
+          "each run with its rank, name, score and date, and buttons to watch, race and share it", JSON.stringify(shown));
     check(await peek(`document.querySelectorAll("#board b").length`) === 0, "a name is shown as text, never as markup");
     const boxes = await peek(`[document.getElementById("screen"), document.getElementById("board")].map(e =>
       JSON.parse(JSON.stringify(e.getBoundingClientRect())))`);

@@ -2,7 +2,7 @@
 // puppeteer-core, the site served by site_server.js, pages with a clock the
 // test moves, reads that carry no user gesture, and the frame comparisons.
 "use strict";
-const { spawn } = require("child_process");
+const { execFileSync, spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -112,6 +112,14 @@ const keys = Object.fromEntries([...fs.readFileSync(path.join(__dirname, "../../
 // The game has run its first pass: its sound is set up and it has shown its status.
 const running = "typeof Module !== 'undefined' && Module.calledRun === true && !!Module.audioContext";
 const line = id => `document.getElementById(${JSON.stringify(id)}).textContent`;
+// The game keeps `file` (of tests/replays/) as its best run, as it does at a game's end.
+async function keepBest(peek, file, score) {
+  const b64 = fs.readFileSync(path.join(replays, file)).toString("base64");
+  await peek(`Module.onGame({ state: "kept", run: "best", score: ${score},
+    bytes: Uint8Array.from(atob(${JSON.stringify(b64)}), c => c.charCodeAt(0)) })`);
+}
+// The runs' line's button of that text.
+const runsButton = text => `[...document.querySelectorAll("#runs button")].find(b => b.textContent === ${JSON.stringify(text)})`;
 
 function runner(peek, refDir) {
   return {
@@ -190,11 +198,12 @@ function skierX(screen) {
 }
 const sameFrames = (a, b) => rectDiff(a, b, 0, 0, 320, 240) === 0;
 
-// The leaderboard server (DESKTOP_BUILD/snowtrek-server) serving the site on a free port, the runs in a fresh SQLite file.
-async function startBoardServer(site, desktop) {
+// The leaderboard server (DESKTOP_BUILD/snowtrek-server) serving the site on a
+// free port, the runs in a fresh SQLite file; `settings`, more key=value ones.
+async function startBoardServer(site, desktop, settings = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "snowtrek-board-"));
   const server = spawn(path.join(desktop, "snowtrek-server"),
-    ["listen=127.0.0.1", "port=0", `site=${site}`, `database=sqlite:${folder}/runs.db`, "workers=1"],
+    ["listen=127.0.0.1", "port=0", `site=${site}`, `database=sqlite:${folder}/runs.db`, "workers=1", ...settings],
     { stdio: ["ignore", "pipe", "inherit"] });
   const base = await new Promise((done, failed) => {
     let said = "";
@@ -207,8 +216,13 @@ async function startBoardServer(site, desktop) {
   });
   return {
     base,
+    // A file of tests/replays/, or a run's bytes.
     submit: async (file, name) => (await fetch(`${base}api/runs?name=${encodeURIComponent(name)}`,
-      { method: "POST", body: fs.readFileSync(path.join(replays, file)) })).json(),
+      { method: "POST", body: Buffer.isBuffer(file) ? file : fs.readFileSync(path.join(replays, file)) })).json(),
+    get: async target => {
+      const answer = await fetch(base + target);
+      return { status: answer.status, body: await answer.json().catch(() => null) };
+    },
     stop: () => new Promise(done => {
       server.removeAllListeners("exit");
       server.once("exit", () => {
@@ -218,6 +232,34 @@ async function startBoardServer(site, desktop) {
       server.kill("SIGTERM");
     }),
   };
+}
+
+// Runs the desktop records from scripts (tests/golden/replay.script's form),
+// one a script: each the first run the game kept as its last, as bytes.
+function recordRuns(desktop, scripts) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "snowtrek-record-"));
+  try {
+    return scripts.map((script, i) => {
+      const dir = path.join(folder, String(i));
+      fs.mkdirSync(dir);
+      fs.writeFileSync(path.join(dir, "run.script"), script);
+      execFileSync(path.join(desktop, "snowtrek-replay"), ["--runs", dir, path.join(dir, "run.script")],
+        { cwd: path.join(__dirname, "..", ".."), env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" },
+          stdio: ["ignore", "ignore", "inherit"] });
+      return fs.readFileSync(path.join(dir, "run1.snowtrek-replay"));
+    });
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// What the desktop build's `snowtrek --verify` says of a file: its line, or its status and output.
+function verifyOnDesktop(desktop, file) {
+  try {
+    return execFileSync(path.join(desktop, "snowtrek"), ["--verify", file], { encoding: "utf8" }).trim();
+  } catch (e) {
+    return `status ${e.status}: ${e.stdout}${e.stderr}`;
+  }
 }
 
 // Runs each part with the site served and the browser started, each part's
@@ -251,5 +293,5 @@ async function runParts(site, parts, launchOptions = {}) {
   process.exit(failures ? 1 : 0);
 }
 
-module.exports = { startBoardServer, replays, check, sleep, openPage, waitFor, keys, running, line, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
+module.exports = { startBoardServer, recordRuns, verifyOnDesktop, replays, check, sleep, openPage, waitFor, keys, running, line, runsButton, keepBest, runner, playFirstCatch, watchingRun, watchToEnd, rectDiff,
                    textMisses, skierX, sameFrames, runParts };

@@ -15,10 +15,9 @@
 //
 //   node players_test.js SITE_DIR REFDIR SHOTDIR DESKTOP_BUILD
 "use strict";
-const fs = require("fs");
 const path = require("path");
-const { check, openPage, waitFor, running, line, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts,
-        startBoardServer, replays } = require("./harness");
+const { check, openPage, waitFor, running, line, runsButton, keepBest, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts,
+        startBoardServer } = require("./harness");
 
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
 
@@ -26,16 +25,9 @@ const boardShown = `getComputedStyle(document.getElementById("board")).display !
 const boardKnown = `!document.getElementById("board").hidden`;
 const overlayOpen = `document.body.classList.contains("board-open") && ${boardShown}`;
 const box = selector => `JSON.parse(JSON.stringify(document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect()))`;
-const runsButton = text => `[...document.querySelectorAll("#runs button")].find(b => b.textContent === ${JSON.stringify(text)})`;
 const mineRow = `[...document.querySelectorAll("#board tr.mine")].map(r => [...r.cells].slice(0, 3).map(c => c.textContent))`;
 const ended = `document.body.classList.contains("ended")`;
 
-// The game keeps `file` as its best run, as it does at a game's end.
-async function keepBest(peek, file, score) {
-  const b64 = fs.readFileSync(path.join(replays, file)).toString("base64");
-  await peek(`Module.onGame({ state: "kept", run: "best", score: ${score},
-    bytes: Uint8Array.from(atob(${JSON.stringify(b64)}), c => c.charCodeAt(0)) })`);
-}
 
 // Whether the element is on screen and nothing covers its centre.
 const reachable = selector => `(e => { const r = e.getBoundingClientRect();

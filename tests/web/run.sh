@@ -4,8 +4,8 @@
 # page as an app (app_test.js), its replays against the desktop's (runs_test.js)
 # its leaderboard against the real server (board_test.js) and as each kind of
 # player meets it (players_test.js: phones, the keyboard alone, fullscreen,
-# links, the accessibility tree), then the replay
-# of a whole game under node, whose every frame must hash as the desktop's
+# links, the accessibility tree), today's run and races (daily_test.js), then
+# the replay of a whole game under node, whose every frame must hash as the desktop's
 # record says.
 #   tests/web/run.sh DESKTOP_BUILD SITE WEB_WORK
 set -euo pipefail
@@ -34,7 +34,7 @@ node tests/web/server_test.js "$site" || status=1
 
 shots=$work/shots
 mkdir -p "$shots"
-for test in page_test app_test runs_test board_test players_test; do
+for test in page_test app_test runs_test board_test players_test daily_test; do
     NODE_PATH=$work/node_modules timeout 600 node "tests/web/$test.js" "$site" "$ref" "$shots" "$build" || status=1
 done
 echo "screenshots of the page: $shots"

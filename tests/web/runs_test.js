@@ -7,13 +7,12 @@
 //
 //   node runs_test.js SITE_DIR REFDIR SHOTDIR DESKTOP_BUILD
 "use strict";
-const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
-const { check, openPage, waitFor, running, line, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts } =
-  require("./harness");
+const { check, openPage, waitFor, running, line, runsButton, runner, playFirstCatch, watchingRun, watchToEnd, sleep, runParts,
+        verifyOnDesktop } = require("./harness");
 
 const [site, refDir, shotDir, desktop] = process.argv.slice(2);
 const replays = path.join(__dirname, "..", "replays");
@@ -145,7 +144,7 @@ async function pageRun(browser, server) {
   const { page, peek, context } = await openPage(browser, server.url("site"), { width: 1000, height: 800 });
   const run = runner(peek, refDir);
   check(await waitFor(peek, running), "the game starts for a run of its own");
-  check(await peek(line("runs")) === "Open a run\u2026", "with no run kept, the lines only offer to open one",
+  check(await peek(line("runs")) === "Today's runOpen a run\u2026", "with no run kept, the lines only offer today's run and to open one",
         await peek(line("runs")));
   await playFirstCatch(page, peek, run);
   check(await waitFor(peek, `document.body.classList.contains("ended")`, 3000), "the game ends");
@@ -153,15 +152,15 @@ async function pageRun(browser, server) {
     bestScore: localStorage.getItem("snowtrek.run.best.score"), lastScore: localStorage.getItem("snowtrek.run.last.score") })`);
   check(kept.best && kept.best === kept.last && kept.bestScore === "100" && kept.lastScore === "100",
         "the run is kept as the best and the last, with its score", JSON.stringify({ ...kept, best: !!kept.best, last: !!kept.last }));
-  check(await peek(line("runs")) === "Watch best runSave best runShare best runSave last runOpen a run\u2026",
-        "the lines offer to watch it and save it", await peek(line("runs")));
+  check(await peek(line("runs")) === "Today's runWatch best runRace best runSave best runShare best runSave last runOpen a run\u2026",
+        "the lines offer to watch it, race it and save it", await peek(line("runs")));
 
   // Saved through the page, as a player's browser downloads it.
   const downloads = path.join(temp, "downloads");
   fs.mkdirSync(downloads);
   const session = await browser.target().createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, browserContextId: context.id });
-  await page.click("#runs button:nth-child(2)");
+  await page.evaluate(runsButton("Save best run") + ".click()");
   let saved = [];
   for (let i = 0; i < 100 && !saved.length; i++, await sleep(100))
     saved = fs.readdirSync(downloads).filter(f => f.endsWith(".snowtrek-replay"));
@@ -179,17 +178,12 @@ async function pageRun(browser, server) {
   // The desktop game checks what the page recorded.
   const best = path.join(temp, "page-best.snowtrek-replay");
   fs.writeFileSync(best, bytes);
-  let verdict;
-  try {
-    verdict = execFileSync(path.join(desktop, "snowtrek"), ["--verify", best], { encoding: "utf8" }).trim();
-  } catch (e) {
-    verdict = `status ${e.status}: ${e.stdout}${e.stderr}`;
-  }
+  const verdict = verifyOnDesktop(desktop, best);
   check(verdict.startsWith(best + ": ") && /: score 000100, \d misses, \d+ ticks, quit, OK$/.test(verdict),
         "the desktop build verifies the run played in the page", verdict);
 
   // And the page plays it back.
-  await page.click("#runs button:nth-child(1)");
+  await page.evaluate(runsButton("Watch best run") + ".click()");
   check(await waitFor(peek, watchingRun), "Watch best run plays it in the canvas");
   check(await peek(line("watched")) === "the best run: 1x", "named as the best run", await peek(line("watched")));
   check(await watchToEnd(page, peek), "to its end");
