@@ -144,3 +144,35 @@ TEST(Link, WhatAFileWouldNotBeALinkIsNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's --watch takes a file holding either.
+TEST(Link, AFileHoldingALinkIsWatchedAsTheRun) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "snowtrek-link-test").string();
+    std::filesystem::create_directories(dir);
+    const std::string replayFile = sourceDir + "/tests/replays/golden.1.snowtrek-replay";
+    const Replay golden = readRun("golden.1");
+    const std::vector<uint8_t> link = linkOfReplay(golden), damaged(link.begin(), link.end() - 3);
+    const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return dir + "/" + name;
+    };
+    struct Case { std::string path; const char* said; } cases[] = {
+        {replayFile, ""},
+        {write("link", link), ""},
+        {write("damaged", damaged), "damaged: its run does not decompress"},
+        {write("text", {'h', 'e', 'l', 'l', 'o'}), "not a SNOWTREK replay"},
+        {dir + "/none", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        EXPECT_EQ(readReplayOrLinkFile(c.path, r), c.said) << c.path;
+        if (!*c.said) {
+            EXPECT_EQ(writeReplay(r), fileBytes(replayFile)) << c.path;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

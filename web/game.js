@@ -430,6 +430,18 @@ export function readRun(bytes) {
   delete Module.runToRead;
   return Module.runRead;
 }
+// What a run's link carries in place of its file (the game makes the file
+// again when it watches it), or null before the game runs or for a file it
+// refuses.
+export function linkOfRun(bytes) {
+  if (!Module.calledRun || !Module._linkRun) return null;
+  Module.runToLink = bytes;
+  Module._linkRun();
+  delete Module.runToLink;
+  const { trouble, bytes: link } = Module.runLink;
+  delete Module.runLink;
+  return trouble ? null : link;
+}
 export const largestRun = () => (Module._largestRunBytes ? Module._largestRunBytes() : 1 << 20);
 
 // The game started with `args` (--watch, --daily, --race), the runs they name

@@ -9,7 +9,8 @@ import * as store from "./store.js";
 
 const runsLine = document.getElementById("runs");
 const watched = document.getElementById("watched");
-// A run of one's own travels inside its link up to this many characters of
+// A run of one's own travels inside its link, without its state hashes (the
+// game makes them again as it plays it), up to this many characters of
 // base64url; a longer one is offered as a file.
 export const longestLink = 1000;
 
@@ -53,7 +54,7 @@ export async function fetchRanked(id) {
 }
 export const rankedLabel = run => `${run.name}'s run, rank ${run.rank}`;
 
-// What the link names: #run=42 a ranked run, #r=... a run carried whole,
+// What the link names: #run=42 a ranked run, #r=... a run carried inside it,
 // #race=42 or #race=42,57 ranked runs to race.
 function linked() {
   const m = /^#(run|r|race)=(.+)$/.exec(location.hash);
@@ -184,7 +185,7 @@ export const linkTo = fragment => location.origin + location.pathname + location
 function shareBest() {
   const kept = store.keptRun("best");
   if (!kept) return;
-  const carried = store.base64UrlOf(kept.bytes);
+  const carried = store.base64UrlOf(game.linkOfRun(kept.bytes) || kept.bytes);
   if (carried.length > longestLink) {
     game.say(`This run is too long for a link (${carried.length} characters): share the file Save best run gives.`);
     return;

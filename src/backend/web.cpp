@@ -326,9 +326,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void readRun() {
     tellRunRead(trouble.c_str(), double(run.date), run.score, run.ticks());
 }
 
-// A run inside a link, both ways, for the page's links (src/replay/link.h): the
-// bytes the page gives as Module[given] (at most a replay's size), the answer
-// as Module[answer] = {trouble, bytes} (trouble "" when the bytes are good).
+// A run inside a link, for the page's links (src/replay/link.h): the bytes the
+// page gives as Module[given] (at most a replay's size), the answer as
+// Module[answer] = {trouble, bytes} (trouble "" when the bytes are good). A
+// link is opened by watching its bytes: --watch reads a replay or a link.
 EM_JS(uint32_t, givenSize, (const char* given), {
     const bytes = Module[UTF8ToString(given)];
     return bytes instanceof Uint8Array ? bytes.length : 0;
@@ -349,14 +350,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void linkRun() {
     const std::string trouble = readReplay(file.data(), file.size(), run);
     const std::vector<uint8_t> link = trouble.empty() ? linkOfReplay(run) : std::vector<uint8_t>{};
     tellBytes("runLink", trouble.c_str(), link.data(), link.size());
-}
-// Module.linkToOpen, what a link carries: Module.linkedRun, the run's file.
-extern "C" EMSCRIPTEN_KEEPALIVE void openLink() {
-    const std::vector<uint8_t> link = given("linkToOpen");
-    Replay run;
-    const std::string trouble = replayOfLink(link.data(), link.size(), run);
-    const std::vector<uint8_t> file = trouble.empty() ? writeReplay(run) : std::vector<uint8_t>{};
-    tellBytes("linkedRun", trouble.c_str(), file.data(), file.size());
 }
 
 // The largest file the reader takes, for the page to refuse a larger one unread.

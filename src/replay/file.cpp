@@ -222,7 +222,7 @@ std::vector<uint8_t> writeReplay(const Replay& r) {
 
 std::string readReplay(const uint8_t* data, size_t size, Replay& r) {
     if (size > Replay::largestFile) return "larger than any replay (over 1 MiB)";
-    if (size < sizeof magic || std::memcmp(data, magic, sizeof magic) != 0) return "not a SNOWTREK replay";
+    if (size < sizeof magic || std::memcmp(data, magic, sizeof magic) != 0) return notAReplay;
     In in{data + sizeof magic, size - sizeof magic};
     const uint16_t format = in.u16();
     if (in.shortOfBytes) return "cut short in its header";
@@ -275,14 +275,19 @@ std::string readReplayBody(const uint8_t* data, size_t size, Replay& r, bool wit
     return readBody(In{data, size}, r, withChecks);
 }
 
-std::string readReplayFile(const std::string& path, Replay& r) {
+std::string replayFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::strerror(errno);
     // One byte more than the largest replay tells a file too large without reading it all.
-    std::vector<uint8_t> bytes(Replay::largestFile + 1);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size(), f);
+    bytes.resize(Replay::largestFile + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     const bool failed = std::ferror(f);
     std::fclose(f);
-    if (failed) return "cannot be read";
-    return readReplay(bytes.data(), size, r);
+    return failed ? "cannot be read" : "";
+}
+
+std::string readReplayFile(const std::string& path, Replay& r) {
+    std::vector<uint8_t> bytes;
+    if (std::string trouble = replayFileBytes(path, bytes); !trouble.empty()) return trouble;
+    return readReplay(bytes.data(), bytes.size(), r);
 }

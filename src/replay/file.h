@@ -35,6 +35,8 @@ std::vector<uint8_t> writeReplay(const Replay& replay);
 std::vector<uint8_t> replayBody(const Replay& replay);
 std::string readReplayBody(const uint8_t* data, size_t size, Replay& replay, bool withChecks = true);
 
+constexpr const char* notAReplay = "not a SNOWTREK replay";
+
 // Reads a replay from `size` bytes; "" when it is whole, recorded under this
 // build's rules and could come from a real game, else the reason in one line
 // ("recorded under rules 2, this game plays rules 1"). Never reads or allocates
@@ -43,6 +45,8 @@ std::string readReplay(const uint8_t* data, size_t size, Replay& replay);
 
 // Reads the file at `path` the same way; the reason names no path.
 std::string readReplayFile(const std::string& path, Replay& replay);
+// The bytes of the file at `path`, at most one more than a replay's largest; or why not.
+std::string replayFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // The reason a start state or an ending no real game can reach is refused, or "".
 std::string replayReachable(const Replay& replay);

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint8_t linkVersion = 1;
+constexpr const char* notALink = "not a SNOWTREK run's link";
 constexpr size_t headerSize = 1 + 2 + 4 + 8 + 8 + 1;  // then the game version's characters
 
 void put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
@@ -58,9 +59,18 @@ std::vector<uint8_t> linkOfReplay(const Replay& r) {
     return out;
 }
 
+std::string readReplayOrLinkFile(const std::string& path, Replay& r) {
+    std::vector<uint8_t> bytes;
+    if (std::string trouble = replayFileBytes(path, bytes); !trouble.empty()) return trouble;
+    const std::string trouble = readReplay(bytes.data(), bytes.size(), r);
+    if (trouble != notAReplay) return trouble;
+    const std::string linkTrouble = replayOfLink(bytes.data(), bytes.size(), r);
+    return linkTrouble == notALink ? trouble : linkTrouble;
+}
+
 std::string replayOfLink(const uint8_t* data, size_t size, Replay& r) {
     if (size > Replay::largestFile) return "larger than any replay (over 1 MiB)";
-    if (size < headerSize || data[0] != linkVersion) return "not a SNOWTREK run's link";
+    if (size < headerSize || data[0] != linkVersion) return notALink;
     const uint8_t* at = data + 1;
     const uint16_t rules = uint16_t(take(at, 2));
     const uint32_t day = uint32_t(take(at, 4));

@@ -18,3 +18,7 @@ std::vector<uint8_t> linkOfReplay(const Replay& replay);
 // The run a link carries, its state hashes made again by playing it; "" when
 // it plays as the link says, else why not (as a file's reader says it).
 std::string replayOfLink(const uint8_t* data, size_t size, Replay& replay);
+
+// A file that holds a replay or what a link carries (the page writes a shared
+// run's link as a file to watch it), read as either.
+std::string readReplayOrLinkFile(const std::string& path, Replay& replay);

@@ -6,6 +6,7 @@
 #include "game/music.h"
 #include "game/platform.h"
 #include "game/tick.h"
+#include "replay/link.h"
 #include "replay/playback.h"
 #include "replay/verify.h"
 
@@ -89,7 +90,7 @@ int watchReplay(const std::string& file) {
     static Viewer v;
     viewer = &v;
     v.file = replayFileNamed(file);
-    std::string trouble = readReplayFile(v.file, v.run);
+    std::string trouble = readReplayOrLinkFile(v.file, v.run);
     if (!trouble.empty()) {
         std::fprintf(stderr, "snowtrek: %s: %s\n", v.file.c_str(), trouble.c_str());
         backendShowReplay({replayTitle(1, false, true), 1, false, true, trouble});

@@ -248,6 +248,9 @@ async function links(browser) {
     const fragment = carried.slice(carried.indexOf("#") + 1);
     check(fragment.startsWith("r=") && fragment.length - 2 <= 1000, "links: which carries the run in at most 1,000 characters",
           `${fragment.length - 2} characters`);
+    // "SNOWRUN" and Ctrl-Z, a replay file's first bytes, in base64url: the link
+    // carries the run without its state hashes, not the file.
+    check(!fragment.startsWith("r=U05PV1JVTh"), "links: the run without its state hashes, not its file", fragment.slice(0, 20));
     check(await waitFor(peek, "navigator.serviceWorker.ready.then(r => r.active.state === 'activated')", 10000),
           "links: the site is kept for offline play");
 
