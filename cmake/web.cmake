@@ -3,6 +3,12 @@
 # scripts/web-zlib.sh. No
 # pkg-config here: emcmake leaves it pointing at the host's libraries.
 set(SNOWTREK_BACKEND web)
+# What a player waits for is the site's bytes: the game is optimised for size
+# (after the build type's -O3, so this one holds). Its drawn pass has the time
+# to spare (docs/performance.md, "In a browser"); integer code draws and ticks
+# the same at any level, as the web test's frames show.
+add_compile_options(-Oz)
+add_link_options(-Oz)
 set(SNOWTREK_MIKMOD_WEB "" CACHE PATH "libmikmod built for the browser (include/, lib/)")
 if(NOT EXISTS "${SNOWTREK_MIKMOD_WEB}/lib/libmikmod.a")
   message(FATAL_ERROR "SNOWTREK_MIKMOD_WEB must name the output of scripts/mikmod.sh web")
@@ -32,6 +38,11 @@ function(snowtrek_web_page target)
     # The game reads data/ relative to where it runs, as on the desktop.
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
     -sALLOW_MEMORY_GROWTH=1
+    # Only a page starts it (the tools for node are built on their own, below):
+    # no glue for node or a shell.
+    -sENVIRONMENT=web
+    # The game allocates at start-up and hardly after: the small allocator.
+    -sMALLOC=emmalloc
     # A failed start-up ends the program, so the page can say why.
     -sEXIT_RUNTIME=1
     # The page writes a run to watch into the file system before main starts.

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,6 +34,15 @@ int setUpDay(int argc, char** argv) {
     return 0;
 }
 
+// A file's name without its folders and its last extension: "golden.1" for
+// "runs/golden.1.snowtrek-replay".
+std::string ghostName(const std::string& file) {
+    const size_t slash = file.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 // --race FILE...: up to four ghosts, each named by its file (best, last and daily by
 // those names).
 int setUpRace(int argc, char** argv) {
@@ -44,7 +52,7 @@ int setUpRace(int argc, char** argv) {
         const std::string file = replayFileNamed(argv[i]);
         Replay run;
         std::string trouble = readReplayFile(file, run);
-        const std::string name = file == argv[i] ? std::filesystem::path(file).stem().string() : argv[i];
+        const std::string name = file == argv[i] ? ghostName(file) : argv[i];
         if (trouble.empty()) trouble = race.add(name, run);
         if (!trouble.empty()) {
             std::fprintf(stderr, "snowtrek: %s: %s\n", file.c_str(), trouble.c_str());
