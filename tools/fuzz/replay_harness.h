@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "replay/file.h"
+#include "replay/link.h"
 
 namespace replayfuzz {
 
@@ -35,6 +36,19 @@ inline std::vector<uint8_t> sealed(const uint8_t* body, size_t size) {
     file.resize(file.size() + 4);
     reseal(file);
     return file;
+}
+
+// What a link carries, its run compressed from any bytes: a link's header as
+// this build writes it, then the bytes deflated.
+inline std::vector<uint8_t> linkSealed(const uint8_t* body, size_t size) {
+    std::vector<uint8_t> link = linkOfReplay(Replay{});
+    link.resize(1 + 2 + 4 + 8 + 8 + 1);  // the header alone (no game version)
+    uLongf packedSize = compressBound(uLong(size));
+    std::vector<uint8_t> packed(packedSize);
+    static const uint8_t none = 0;
+    compress2(packed.data(), &packedSize, size ? body : &none, uLong(size), 1);
+    link.insert(link.end(), packed.begin(), packed.begin() + long(packedSize));
+    return link;
 }
 
 }  // namespace replayfuzz
